@@ -1,0 +1,2 @@
+#include "generator.h"
+void gen_random_dungeon(dungeon_t *) {}

@@ -1,0 +1,1 @@
+#include "movement_logic.h"

@@ -1,0 +1,2 @@
+#include "generate_dungeon.h"
+int main() { return 0; }
