@@ -1,7 +1,49 @@
+/*
+ * The dungeon save file: its path under HOME, the big-endian byte routines,
+ * the writer, the parser and the two file-level operations.
+ *
+ * Loading reads the whole file into memory and hands the bytes to
+ * parse_dungeon, which builds the level aside and commits it only once
+ * every value has been read and checked, so a refused file changes nothing.
+ * Saving writes a complete file next to the old one and renames it into
+ * place, so a failed save never costs the save that was there.
+ */
 #include "save_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+/* Room and staircase entries: x, y, w, h and x, y, one byte each. */
+static constexpr size_t ROOM_BYTES = 4;
+static constexpr size_t STAIR_BYTES = 2;
+static constexpr size_t MARKER_BYTES = sizeof FILETYPE_MARKER - 1;
+static constexpr size_t HEADER_BYTES = MARKER_BYTES + 4 + 4; /* marker, version, size */
+static constexpr size_t GRID_BYTES = MAP_WIDTH * MAP_HEIGHT;
+/* The longest file that can hold data: every count at its 16-bit maximum.
+ * The loader reads no further. */
+static constexpr size_t MAX_FILE_BYTES =
+    SAVE_FILE_FIXED_SIZE + (ROOM_BYTES + 2 * STAIR_BYTES) * UINT16_MAX;
+
+static_assert(MARKER_BYTES == 12, "the marker is 12 bytes, no terminator");
+static_assert(HEADER_BYTES + 2 + GRID_BYTES + 3 * 2 == SAVE_FILE_FIXED_SIZE,
+              "the fixed part is header, player cell, grid and three counts");
+
+/* Suffix for mkstemp: the new file sits beside the old until renamed. */
+static constexpr char TEMP_SUFFIX[] = ".XXXXXX";
+
+static constexpr int EXIT_FAILED = -1;
+
+/* Reports "Error: <what>: <path>: <why>", frees path and exits. */
+[[noreturn]] static void fail(const char *what, char *path, const char *why)
+{
+  fprintf(stderr, "Error: %s: %s: %s\n", what, path, why);
+  free(path);
+  exit(EXIT_FAILED);
+}
 
 char *save_path_from_home(const char *home)
 {
@@ -12,4 +54,341 @@ char *save_path_from_home(const char *home)
   memcpy(path, home, len);
   memcpy(path + len, FILENAME, sizeof FILENAME);
   return path;
+}
+
+/* The save file's path, which the caller frees; exits when there is none. */
+static char *save_path(void)
+{
+  const char *home = getenv("HOME");
+  if (home == nullptr) {
+    fprintf(stderr, "Error: HOME is not set, so there is no save file path\n");
+    exit(EXIT_FAILED);
+  }
+  char *path = save_path_from_home(home);
+  if (path == nullptr) {
+    fprintf(stderr, "Error: Out of memory forming the save file path\n");
+    exit(EXIT_FAILED);
+  }
+  return path;
+}
+
+/* Opens path or reports it and exits; path is freed before the exit. */
+static FILE *open_or_exit(char *path, const char *mode)
+{
+  FILE *f = fopen(path, mode);
+  if (f == nullptr) {
+    fprintf(stderr, "Error: Cannot open file: %s\n", path);
+    free(path);
+    exit(EXIT_FAILED);
+  }
+  return f;
+}
+
+FILE *open_save_file(const char *mode)
+{
+  char *path = save_path();
+  FILE *f = open_or_exit(path, mode);
+  free(path);
+  return f;
+}
+
+void write_short(FILE *f, uint16_t val)
+{
+  fputc((val >> 8) & 0xff, f);
+  fputc(val & 0xff, f);
+}
+
+void write_int(FILE *f, uint32_t val)
+{
+  for (int shift = 24; shift >= 0; shift -= 8)
+    fputc(static_cast<int>((val >> shift) & 0xff), f);
+}
+
+/* Reads n bytes most significant first; false if the stream ran dry. */
+static bool read_big_endian(FILE *f, int n, uint32_t *val)
+{
+  uint32_t v = 0;
+  for (int i = 0; i < n; i++) {
+    const int c = fgetc(f);
+    if (c == EOF)
+      return false;
+    v = (v << 8) | static_cast<uint32_t>(c);
+  }
+  *val = v;
+  return true;
+}
+
+void read_short(FILE *f, uint16_t *val)
+{
+  uint32_t v;
+  if (read_big_endian(f, 2, &v))
+    *val = static_cast<uint16_t>(v);
+}
+
+void read_int(FILE *f, uint32_t *val)
+{
+  read_big_endian(f, 4, val);
+}
+
+static uint32_t file_size(const dungeon_t *d)
+{
+  return static_cast<uint32_t>(SAVE_FILE_FIXED_SIZE + ROOM_BYTES * d->room_count +
+                               STAIR_BYTES * (d->upstair_count + d->downstair_count));
+}
+
+static void write_stairs(FILE *f, const position_t *list, uint16_t count)
+{
+  write_short(f, count);
+  for (uint16_t i = 0; i < count; i++) {
+    fputc(list[i].x, f);
+    fputc(list[i].y, f);
+  }
+}
+
+bool write_dungeon(FILE *f, const dungeon_t *d)
+{
+  fwrite(FILETYPE_MARKER, 1, MARKER_BYTES, f);
+  write_int(f, VERSION);
+  write_int(f, file_size(d));
+  fputc(d->player_pos.x, f);
+  fputc(d->player_pos.y, f);
+  fwrite(d->hardness, 1, GRID_BYTES, f);
+  write_short(f, d->room_count);
+  for (uint16_t i = 0; i < d->room_count; i++) {
+    const room_t &r = d->room_list[i];
+    fputc(r.x, f);
+    fputc(r.y, f);
+    fputc(r.w, f);
+    fputc(r.h, f);
+  }
+  write_stairs(f, d->upstair_list, d->upstair_count);
+  write_stairs(f, d->downstair_list, d->downstair_count);
+  return ferror(f) == 0;
+}
+
+/* A read position in the bytes being parsed. */
+typedef struct byte_cursor {
+  const uint8_t *next;
+  size_t left;
+} byte_cursor_t;
+
+/* The next n bytes, or null (and nothing consumed) when fewer remain. */
+static const uint8_t *take(byte_cursor_t *c, size_t n)
+{
+  if (c->left < n)
+    return nullptr;
+  const uint8_t *p = c->next;
+  c->next += n;
+  c->left -= n;
+  return p;
+}
+
+static bool take_short(byte_cursor_t *c, uint16_t *val)
+{
+  const uint8_t *p = take(c, 2);
+  if (p == nullptr)
+    return false;
+  *val = static_cast<uint16_t>(p[0] << 8 | p[1]);
+  return true;
+}
+
+static bool on_grid(uint32_t x, uint32_t y)
+{
+  return x < MAP_WIDTH && y < MAP_HEIGHT;
+}
+
+/* The level fields as they are read, kept apart from the caller's record
+ * until all of them have passed. The lists are released unless handed on. */
+typedef struct parsed_level {
+  uint8_t hardness[MAP_HEIGHT][MAP_WIDTH];
+  position_t player_pos;
+  uint16_t room_count;
+  room_t *room_list;
+  uint16_t upstair_count;
+  position_t *upstair_list;
+  uint16_t downstair_count;
+  position_t *downstair_list;
+} parsed_level_t;
+
+/* malloc that treats an empty list as success, whatever malloc(0) gives. */
+static bool alloc_list(void **out, size_t count, size_t size)
+{
+  *out = malloc(count * size);
+  return *out != nullptr || count == 0;
+}
+
+static const char *parse_rooms(byte_cursor_t *c, uint16_t *count, room_t **list)
+{
+  if (!take_short(c, count))
+    return "the file ends before the room count";
+  const uint8_t *p = take(c, ROOM_BYTES * *count);
+  if (p == nullptr)
+    return "the file ends inside the room list";
+  void *mem;
+  if (!alloc_list(&mem, *count, sizeof(room_t)))
+    return "out of memory";
+  *list = static_cast<room_t *>(mem);
+  for (uint16_t i = 0; i < *count; i++, p += ROOM_BYTES) {
+    const room_t r = {.x = p[0], .y = p[1], .w = p[2], .h = p[3]};
+    if (!on_grid(r.x, r.y) || r.x + r.w > MAP_WIDTH || r.y + r.h > MAP_HEIGHT)
+      return "a room lies outside the 80 x 21 map";
+    (*list)[i] = r;
+  }
+  return nullptr;
+}
+
+static const char *parse_stairs(byte_cursor_t *c, uint16_t *count, position_t **list,
+                                const char *ends_before, const char *ends_inside,
+                                const char *off_map)
+{
+  if (!take_short(c, count))
+    return ends_before;
+  const uint8_t *p = take(c, STAIR_BYTES * *count);
+  if (p == nullptr)
+    return ends_inside;
+  void *mem;
+  if (!alloc_list(&mem, *count, sizeof(position_t)))
+    return "out of memory";
+  *list = static_cast<position_t *>(mem);
+  for (uint16_t i = 0; i < *count; i++, p += STAIR_BYTES) {
+    if (!on_grid(p[0], p[1]))
+      return off_map;
+    (*list)[i] = {.x = p[0], .y = p[1]};
+  }
+  return nullptr;
+}
+
+static const char *parse_level(byte_cursor_t *c, parsed_level_t *out)
+{
+  if (take(c, HEADER_BYTES) == nullptr)
+    return "the file ends inside its header";
+  const uint8_t *player = take(c, 2);
+  if (player == nullptr)
+    return "the file ends before the player's cell";
+  if (!on_grid(player[0], player[1]))
+    return "the player's cell lies outside the 80 x 21 map";
+  out->player_pos = {.x = player[0], .y = player[1]};
+  const uint8_t *grid = take(c, GRID_BYTES);
+  if (grid == nullptr)
+    return "the file ends inside the hardness grid";
+  memcpy(out->hardness, grid, GRID_BYTES);
+
+  const char *why = parse_rooms(c, &out->room_count, &out->room_list);
+  if (why == nullptr)
+    why = parse_stairs(c, &out->upstair_count, &out->upstair_list,
+                       "the file ends before the up-staircase count",
+                       "the file ends inside the up-staircase list",
+                       "an up staircase lies outside the 80 x 21 map");
+  if (why == nullptr)
+    why = parse_stairs(c, &out->downstair_count, &out->downstair_list,
+                       "the file ends before the down-staircase count",
+                       "the file ends inside the down-staircase list",
+                       "a down staircase lies outside the 80 x 21 map");
+  return why;
+}
+
+const char *parse_dungeon(const uint8_t *bytes, size_t len, dungeon_t *d)
+{
+  byte_cursor_t c = {.next = bytes, .left = len};
+  parsed_level_t p = {};
+  const char *why = parse_level(&c, &p);
+  if (why != nullptr) {
+    free(p.room_list);
+    free(p.upstair_list);
+    free(p.downstair_list);
+    return why;
+  }
+  memcpy(d->hardness, p.hardness, GRID_BYTES);
+  d->player_pos = p.player_pos;
+  d->room_count = p.room_count;
+  d->room_list = p.room_list;
+  d->upstair_count = p.upstair_count;
+  d->upstair_list = p.upstair_list;
+  d->downstair_count = p.downstair_count;
+  d->downstair_list = p.downstair_list;
+  return nullptr;
+}
+
+void load_dungeon(dungeon_t *d)
+{
+  char *path = save_path();
+  FILE *f = open_or_exit(path, "r");
+  uint8_t *bytes = static_cast<uint8_t *>(malloc(MAX_FILE_BYTES));
+  if (bytes == nullptr) {
+    fclose(f);
+    fail("Cannot load file", path, "out of memory");
+  }
+  const size_t len = fread(bytes, 1, MAX_FILE_BYTES, f);
+  const int read_error = ferror(f) ? errno : 0;
+  fclose(f);
+  if (read_error != 0) {
+    free(bytes);
+    fail("Cannot read file", path, strerror(read_error));
+  }
+  const char *why = parse_dungeon(bytes, len, d);
+  free(bytes);
+  if (why != nullptr)
+    fail("Cannot load file", path, why);
+  free(path);
+}
+
+/* Creates the file that will replace path, with the permissions a plain
+ * fopen would give it. Null (errno set) when it cannot. */
+static FILE *create_beside(const char *path, char **temp_path)
+{
+  const size_t len = strlen(path);
+  char *temp = static_cast<char *>(malloc(len + sizeof TEMP_SUFFIX));
+  if (temp == nullptr)
+    return nullptr;
+  memcpy(temp, path, len);
+  memcpy(temp + len, TEMP_SUFFIX, sizeof TEMP_SUFFIX);
+  const int fd = mkstemp(temp);
+  if (fd < 0) {
+    free(temp);
+    return nullptr;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  FILE *f = fchmod(fd, 0666 & ~mask) == 0 ? fdopen(fd, "w") : nullptr;
+  if (f == nullptr) {
+    close(fd);
+    unlink(temp);
+    free(temp);
+    return nullptr;
+  }
+  *temp_path = temp;
+  return f;
+}
+
+void save_dungeon(dungeon_t *d)
+{
+  char *path = save_path();
+  char *temp = nullptr;
+  FILE *f = create_beside(path, &temp);
+  if (f == nullptr) {
+    fprintf(stderr, "Error: Cannot open file: %s\n", path);
+    free(path);
+    exit(EXIT_FAILED);
+  }
+  /* Every step runs, so the stream is closed whatever failed first. */
+  bool ok = write_dungeon(f, d);
+  int error = ok ? 0 : errno;
+  if (fflush(f) != 0 && error == 0)
+    error = errno;
+  if (fsync(fileno(f)) != 0 && error == 0)
+    error = errno;
+  if (fclose(f) != 0 && error == 0)
+    error = errno;
+  ok = ok && error == 0;
+  if (ok && rename(temp, path) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temp);
+    free(temp);
+    fail("Cannot write file", path, strerror(error != 0 ? error : EIO));
+  }
+  free(temp);
+  free(path);
 }

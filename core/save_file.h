@@ -3,9 +3,17 @@
 
 /*
  * The save file $HOME/.qovarn/dungeon: one level in a big-endian binary
- * layout with a 20-byte header. The .qovarn directory is never created here.
+ * layout with a 20-byte header (marker, version, total size), the player's
+ * cell, 1680 hardness bytes row by row, and the counted lists of rooms (x,
+ * y, w, h), up staircases and down staircases (x, y). The .qovarn directory
+ * is never created here.
+ *
+ * Every failure at this edge (HOME unset, a file that cannot be opened,
+ * read or written, a damaged file) prints one "Error: " line on stderr and
+ * ends the program with exit status -1 (255 to the shell).
  */
 
+#include <cstddef>
 #include <cstdio>
 
 #include "dungeon.h"
@@ -14,27 +22,56 @@
 #define FILETYPE_MARKER "QOVARN-S2019"
 #define VERSION 0
 
+/* Header, player cell, hardness grid and the three counts: the size of a
+ * file with empty lists. */
+#define SAVE_FILE_FIXED_SIZE 1708
+
 QOVARN_BEGIN_C
 
 /* HOME followed directly by FILENAME, in a malloc'd string the caller
  * frees; null when the allocation fails. home is used as it stands. */
 char *save_path_from_home(const char *home);
 
-/* Opens the save file with mode ("w" to save, "r" to load). On failure it
- * prints "Error: Cannot open file: <path>" on stderr and exits with -1. */
+/* Opens the save file with mode ("w" to save, "r" to load); the caller
+ * closes the stream. When HOME is unset, or the file cannot be opened
+ * ("Error: Cannot open file: <path>"), it reports and exits with -1. */
 FILE *open_save_file(const char *mode);
 
-/* Big-endian integers, one byte at a time. */
+/* Big-endian integers, one byte at a time. A failed write shows in
+ * ferror(f). A read that meets the end of the file or an error leaves *val
+ * as it was; feof(f) or ferror(f) then tells which. */
 void write_short(FILE *f, uint16_t val);
 void write_int(FILE *f, uint32_t val);
 void read_short(FILE *f, uint16_t *val);
 void read_int(FILE *f, uint32_t *val);
 
-/* Writes d to the save file; d is unchanged. */
+/* Writes the whole layout of d to f, header first, with the marker,
+ * version 0 and the true size. False when the stream reported an error;
+ * flushing and closing are the caller's. */
+bool write_dungeon(FILE *f, const dungeon_t *d);
+
+/*
+ * Reads one level from the len bytes at bytes, laid out as write_dungeon
+ * writes it. The header is skipped unread and bytes after the last down
+ * staircase are ignored. Returns null on success, having filled hardness,
+ * player_pos, the three counts and three freshly malloc'd lists of d (which
+ * must not hold lists yet). Otherwise returns a short static description
+ * of what is wrong (the data ends early, or the player's cell, a room or a
+ * staircase lies outside the 80 x 21 grid, or memory ran out) and leaves d
+ * untouched. A border ring that is not 255 everywhere is accepted.
+ */
+const char *parse_dungeon(const uint8_t *bytes, size_t len, dungeon_t *d);
+
+/* Writes d to the save file; d is unchanged. The new file is written
+ * beside the old one and renamed over it only once complete, so a failed
+ * save leaves the previous save as it was. Reports and exits with -1 when
+ * HOME is unset, when the file cannot be created ("Error: Cannot open
+ * file: <path>", as when .qovarn is missing) or when a write fails. */
 void save_dungeon(dungeon_t *d);
 
-/* Fills d from the save file and allocates its three lists; d's lists must
- * not be allocated. */
+/* Fills d from the save file through parse_dungeon; d's lists must not be
+ * allocated. Reports and exits with -1 when HOME is unset, the file cannot
+ * be opened or read, or parse_dungeon refuses it. */
 void load_dungeon(dungeon_t *d);
 
 QOVARN_END_C
