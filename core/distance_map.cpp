@@ -1,4 +1,134 @@
+/*
+ * Dijkstra over the 80 x 21 grid with the Fibonacci heap as its queue.
+ *
+ * Every passable cell is queued up front at INT_MAX (the source at 0), and
+ * a lowered cost is written into the cell's record in place before the heap
+ * is told, so a run allocates nothing but one heap node per queued cell. The
+ * records live in one static table, reused by every run: one run at a time.
+ */
 #include "distance_map.h"
-void dijkstra_from_pos(dungeon_t *, uint32_t[MAP_HEIGHT][MAP_WIDTH], int, int, int) {}
-void dijkstra_from_player(dungeon_t *, uint32_t[MAP_HEIGHT][MAP_WIDTH], int) {}
-void draw_dist_map(dungeon_t *, uint32_t[MAP_HEIGHT][MAP_WIDTH], int) {}
+
+#include <array>
+#include <cstdio>
+
+/* Leaving a cell of hardness h costs 1 + h / COST_BAND: 1, 2 or 3 for rock
+ * and floor, 4 for the border. */
+static constexpr int32_t COST_BAND = 85;
+
+/* The eight neighbours, row by row from the one above-left. */
+static constexpr std::array<int8_t, 8> STEP_Y = {-1, -1, -1, 0, 0, 1, 1, 1};
+static constexpr std::array<int8_t, 8> STEP_X = {-1, 0, 1, -1, 1, -1, 0, 1};
+
+/* Static so that a run allocates nothing for it; pos is set on the first
+ * run, cost and hn by every run. */
+static dijkstra_path_t path[MAP_HEIGHT][MAP_WIDTH];
+static bool initialized = false;
+
+int32_t dijkstra_path_cmp(const void *key, const void *with)
+{
+  return static_cast<const dijkstra_path_t *>(key)->cost -
+         static_cast<const dijkstra_path_t *>(with)->cost;
+}
+
+static bool is_border(int y, int x)
+{
+  return y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1;
+}
+
+/* Offers cost alt to every neighbour of (y, x) still in the heap. Cells on
+ * the border ring are only ever here when they sit below the limit; then
+ * the steps that leave the grid are skipped. */
+template <bool ON_BORDER>
+static inline void relax_neighbours(heap_t *h, int y, int x, int32_t alt)
+{
+  for (size_t i = 0; i < STEP_Y.size(); i++) {
+    const int ny = y + STEP_Y[i];
+    const int nx = x + STEP_X[i];
+    if (ON_BORDER && (ny < 0 || ny >= MAP_HEIGHT || nx < 0 || nx >= MAP_WIDTH)) {
+      continue;
+    }
+    dijkstra_path_t *q = &path[ny][nx];
+    if (q->hn && alt < q->cost) {
+      q->cost = alt;
+      heap_decrease_key_no_replace(h, q->hn);
+    }
+  }
+}
+
+void dijkstra_from_pos(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH],
+                       int hardness_limit, int x, int y)
+{
+  if (!initialized) {
+    for (int py = 0; py < MAP_HEIGHT; py++) {
+      for (int px = 0; px < MAP_WIDTH; px++) {
+        path[py][px].pos[0] = static_cast<uint8_t>(py);
+        path[py][px].pos[1] = static_cast<uint8_t>(px);
+      }
+    }
+    initialized = true;
+  }
+  for (auto &row : path) {
+    for (dijkstra_path_t &p : row) {
+      p.cost = INT_MAX;
+    }
+  }
+  path[y][x].cost = 0;
+
+  heap_t h;
+  heap_init(&h, dijkstra_path_cmp, nullptr);
+  for (int py = 0; py < MAP_HEIGHT; py++) {
+    for (int px = 0; px < MAP_WIDTH; px++) {
+      dist[py][px] = INT_MAX;
+      path[py][px].hn =
+          d->hardness[py][px] < hardness_limit ? heap_insert(&h, &path[py][px]) : nullptr;
+    }
+  }
+
+  dijkstra_path_t *p;
+  while ((p = static_cast<dijkstra_path_t *>(heap_remove_min(&h)))) {
+    p->hn = nullptr;
+    const int py = p->pos[0];
+    const int px = p->pos[1];
+    dist[py][px] = static_cast<uint32_t>(p->cost);
+    if (p->cost == INT_MAX) {
+      continue; /* unreachable, and so is everything still queued */
+    }
+    const int32_t alt = p->cost + 1 + d->hardness[py][px] / COST_BAND;
+    if (is_border(py, px)) {
+      relax_neighbours<true>(&h, py, px, alt);
+    } else {
+      relax_neighbours<false>(&h, py, px, alt);
+    }
+  }
+}
+
+void dijkstra_from_player(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH],
+                          int hardness_limit)
+{
+  dijkstra_from_pos(d, dist, hardness_limit, d->player_pos.x, d->player_pos.y);
+}
+
+/* Blank where the hardness exceeds hardness_limit, which is the opposite
+ * sense to a run's limit: the report passes 0 for floor-only maps and 255
+ * for tunnelling ones, so the border prints "X" on the latter. */
+void draw_dist_map(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH], int hardness_limit)
+{
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    char line[MAP_WIDTH + 1];
+    for (int x = 0; x < MAP_WIDTH; x++) {
+      char c;
+      if (x == d->player_pos.x && y == d->player_pos.y) {
+        c = '@';
+      } else if (d->hardness[y][x] > hardness_limit) {
+        c = ' ';
+      } else if (dist[y][x] == INT_MAX) {
+        c = 'X';
+      } else {
+        c = static_cast<char>('0' + dist[y][x] % 10);
+      }
+      line[x] = c;
+    }
+    line[MAP_WIDTH] = '\n';
+    fwrite(line, 1, sizeof(line), stdout);
+  }
+}

@@ -11,12 +11,27 @@
 #include <cstdint>
 
 #include "dungeon.h"
+#include "heap.h"
+
+/* One cell during a run. hn is the cell's node while it waits in the
+ * heap, null otherwise; pos is row first: pos[0] is y, pos[1] is x; cost is
+ * the least found so far, INT_MAX while none is known. */
+typedef struct dijkstra_path {
+  heap_node_t *hn;
+  uint8_t pos[2];
+  int32_t cost;
+} dijkstra_path_t;
 
 QOVARN_BEGIN_C
 
 /* Fills dist with the least cost from (x, y), INT_MAX where no path exists
  * or the cell is not passable. The source must lie on the grid. Reads only
- * d->hardness. Runs share one static table: never two at once. */
+ * d->hardness. Runs share one static table: never two at once. Allocates one
+ * heap node per passable cell and frees each before returning.
+ * A border cell is never passable on a level with its 255 ring; on any other
+ * level (or with a limit above 255) a border cell below the limit takes part
+ * like any other cell, receiving and passing on costs, and steps off the
+ * grid are skipped. */
 void dijkstra_from_pos(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH],
                        int hardness_limit, int x, int y);
 

@@ -1,1 +1,373 @@
+/*
+ * The Fibonacci heap. Nodes are the only memory the heap owns: one calloc
+ * per insertion, one free per removal; the data stay the caller's unless a
+ * release function is given. Lists are circular and doubly linked, and the
+ * shape of the forest after any sequence of operations is fully determined
+ * (the walk order of the consolidation, the tie rules and the rebuild of the
+ * root list are fixed), so two heaps fed the same calls print the same.
+ *
+ * The hot paths read h->compare once into a local and call it with data,
+ * never with nodes.
+ */
 #include "heap.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+struct heap_node {
+  heap_node_t *next;   /* circular list that holds the node */
+  heap_node_t *prev;
+  heap_node_t *parent; /* null for a root */
+  heap_node_t *child;  /* entry of the child list; null when degree is 0 */
+  void *datum;
+  uint32_t degree;     /* length of the child list */
+  uint32_t mark;       /* 1 once it lost a child since it last became one */
+};
+
+/* Degrees 0 to 63. A tree of degree k holds at least the (k+2)-th
+ * Fibonacci number of nodes, so no 32-bit size gets past degree 45. */
+static constexpr uint32_t DEGREE_SLOTS = 64;
+
+typedef int32_t (*heap_compare_t)(const void *key, const void *with);
+
+/* n enters the list of member just before member. */
+static inline void insert_heap_node_in_list(heap_node_t *n, heap_node_t *member)
+{
+  n->next = member;
+  n->prev = member->prev;
+  member->prev->next = n;
+  member->prev = n;
+}
+
+/* Joins n's neighbours to each other; n keeps its own links. */
+static inline void remove_heap_node_from_list(heap_node_t *n)
+{
+  n->next->prev = n->prev;
+  n->prev->next = n->next;
+}
+
+/* The whole list of n2 goes in right after n1; nothing when either is null. */
+static inline void splice_heap_node_lists(heap_node_t *n1, heap_node_t *n2)
+{
+  if (!n1 || !n2) {
+    return;
+  }
+  heap_node_t *n1_next = n1->next;
+  heap_node_t *n2_prev = n2->prev;
+  n1->next = n2;
+  n2->prev = n1;
+  n2_prev->next = n1_next;
+  n1_next->prev = n2_prev;
+}
+
+/* The allocation is a statement of its own, kept out of any assert, which
+ * NDEBUG would remove along with the calloc; a failure still reads as the
+ * standard assertion diagnostic. */
+[[noreturn]] static void heap_allocation_failed(const char *file, unsigned int line,
+                                                const char *func)
+{
+  const char *prog = program_invocation_short_name;
+  fprintf(stderr, "%s%s%s:%u: %s: Assertion `%s' failed.\n", prog, *prog ? ": " : "", file,
+          line, func, "(n = calloc(1, sizeof (*n)))");
+  abort();
+}
+
+void heap_init(heap_t *h, int32_t (*compare)(const void *key, const void *with),
+               void (*datum_delete)(void *))
+{
+  h->min = nullptr;
+  h->size = 0;
+  h->compare = compare;
+  h->datum_delete = datum_delete;
+}
+
+heap_node_t *heap_insert(heap_t *h, void *v)
+{
+  heap_node_t *n = static_cast<heap_node_t *>(calloc(1, sizeof(*n)));
+  if (!n) {
+    heap_allocation_failed(__FILE__, __LINE__, __func__);
+  }
+  n->datum = v;
+  heap_node_t *min = h->min;
+  if (!min) {
+    n->next = n;
+    n->prev = n;
+    h->min = n;
+  } else {
+    insert_heap_node_in_list(n, min);
+    if (h->compare(v, min->datum) < 0) {
+      h->min = n;
+    }
+  }
+  h->size++;
+  return n;
+}
+
+void *heap_peek_min(heap_t *h)
+{
+  return h->min ? h->min->datum : nullptr;
+}
+
+/* node goes under root; its root-list links are left for the rebuild. */
+static inline void heap_link(heap_node_t *node, heap_node_t *root)
+{
+  if (root->child) {
+    insert_heap_node_in_list(node, root->child);
+  } else {
+    root->child = node;
+    node->next = node;
+    node->prev = node;
+  }
+  node->parent = root;
+  root->degree++;
+  node->mark = 0;
+}
+
+/*
+ * Links roots of equal degree until all differ, walking from min to the end
+ * of the opened root list, then rebuilds the root list from the table in
+ * slot order. Only the slots up to the highest degree met are cleared and
+ * rescanned: degrees stay logarithmic in the size, so that is a handful.
+ */
+static void heap_consolidate(heap_t *h)
+{
+  const heap_compare_t compare = h->compare;
+  heap_node_t *table[DEGREE_SLOTS];
+  uint32_t used = 0; /* slots [0, used) are initialised */
+
+  h->min->prev->next = nullptr;
+  heap_node_t *next;
+  for (heap_node_t *x = h->min; x; x = next) {
+    next = x->next;
+    uint32_t degree = x->degree;
+    while (degree < used && table[degree]) {
+      heap_node_t *y = table[degree];
+      if (compare(x->datum, y->datum) > 0) {
+        heap_node_t *swap = x;
+        x = y;
+        y = swap;
+      }
+      table[degree] = nullptr;
+      heap_link(y, x);
+      degree++;
+    }
+    while (used <= degree) {
+      table[used++] = nullptr;
+    }
+    table[degree] = x;
+  }
+
+  heap_node_t *min = nullptr;
+  for (uint32_t i = 0; i < used; i++) {
+    heap_node_t *r = table[i];
+    if (!r) {
+      continue;
+    }
+    if (!min) {
+      r->next = r;
+      r->prev = r;
+      min = r;
+    } else {
+      insert_heap_node_in_list(r, min);
+      if (compare(r->datum, min->datum) < 0) {
+        min = r;
+      }
+    }
+  }
+  h->min = min;
+}
+
+void *heap_remove_min(heap_t *h)
+{
+  heap_node_t *min = h->min;
+  if (!min) {
+    return nullptr;
+  }
+  void *v = min->datum;
+  if (h->size == 1) {
+    free(min);
+    h->min = nullptr;
+  } else {
+    heap_node_t *child = min->child;
+    if (child) {
+      for (heap_node_t *c = child; c->parent; c = c->next) {
+        c->parent = nullptr;
+      }
+      splice_heap_node_lists(min, child);
+    }
+    remove_heap_node_from_list(min);
+    h->min = min->next;
+    free(min);
+    heap_consolidate(h);
+  }
+  h->size--;
+  return v;
+}
+
+/* Moves n from the child list of p to the root list, unmarked. */
+static inline void heap_cut(heap_t *h, heap_node_t *n, heap_node_t *p)
+{
+  if (--p->degree == 0) {
+    p->child = nullptr;
+  }
+  if (p->child == n) {
+    p->child = n->next;
+  }
+  remove_heap_node_from_list(n);
+  n->parent = nullptr;
+  n->mark = 0;
+  insert_heap_node_in_list(n, h->min);
+}
+
+/* Climbs from n, which just lost a child: marked nodes go to the root list,
+ * the first unmarked non-root is marked, a root is left as it is. */
+static inline void heap_cascading_cut(heap_t *h, heap_node_t *n)
+{
+  for (heap_node_t *p = n->parent; p; n = p, p = n->parent) {
+    if (!n->mark) {
+      n->mark = 1;
+      return;
+    }
+    heap_cut(h, n, p);
+  }
+}
+
+int heap_decrease_key_no_replace(heap_t *h, heap_node_t *n)
+{
+  const heap_compare_t compare = h->compare;
+  heap_node_t *p = n->parent;
+  if (p && compare(n->datum, p->datum) < 0) {
+    heap_cut(h, n, p);
+    heap_cascading_cut(h, p);
+  }
+  heap_node_t *min = h->min;
+  if (n != min && compare(n->datum, min->datum) < 0) {
+    h->min = n;
+  }
+  return 0;
+}
+
+int heap_decrease_key(heap_t *h, heap_node_t *n, void *v)
+{
+  if (h->compare(n->datum, v) <= 0) {
+    return 1;
+  }
+  if (h->datum_delete) {
+    h->datum_delete(n->datum);
+  }
+  n->datum = v;
+  return heap_decrease_key_no_replace(h, n);
+}
+
+int heap_combine(heap_t *h, heap_t *h1, heap_t *h2)
+{
+  if (h1->compare != h2->compare || h1->datum_delete != h2->datum_delete) {
+    return 1;
+  }
+  h->compare = h1->compare;
+  h->datum_delete = h1->datum_delete;
+  if (!h1->min) {
+    h->min = h2->min;
+    h->size = h2->size;
+  } else if (!h2->min) {
+    h->min = h1->min;
+    h->size = h1->size;
+  } else {
+    h->min = h1->compare(h1->min->datum, h2->min->datum) < 0 ? h1->min : h2->min;
+    splice_heap_node_lists(h1->min, h2->min);
+    h->size = h1->size + h2->size;
+  }
+  heap_init(h1, nullptr, nullptr);
+  heap_init(h2, nullptr, nullptr);
+  return 0;
+}
+
+/*
+ * Frees the list of hn and everything below it, each node after all of its
+ * descendants, the lists in their order from their entry. Written as a loop
+ * that climbs back through the parent links, so a tall tree needs no deep
+ * stack; the order is that of the plain recursion.
+ */
+void heap_node_delete(heap_t *h, heap_node_t *hn)
+{
+  void (*const datum_delete)(void *) = h->datum_delete;
+  heap_node_t *const top = hn->parent; /* owner of the list being freed */
+
+  hn->prev->next = nullptr;
+  heap_node_t *x = hn;
+  for (;;) {
+    while (x->child) { /* down to the first node without children */
+      heap_node_t *c = x->child;
+      c->prev->next = nullptr;
+      x = c;
+    }
+    /* x has no children left: free it, then go on along its list or climb */
+    heap_node_t *next = x->next;
+    heap_node_t *parent = x->parent;
+    if (datum_delete) {
+      datum_delete(x->datum);
+    }
+    free(x);
+    if (next) {
+      x = next;
+      continue;
+    }
+    if (parent == top) {
+      return;
+    }
+    parent->child = nullptr; /* its children are all gone: free it next */
+    x = parent;
+  }
+}
+
+void heap_delete(heap_t *h)
+{
+  if (h->min) {
+    heap_node_delete(h, h->min);
+  }
+  heap_init(h, nullptr, nullptr);
+}
+
+void print_heap_node(heap_node_t *n, unsigned int indent, char *(*print)(const void *v))
+{
+  printf("%*s%s\n", static_cast<int>(indent), "", print(n->datum));
+  heap_node_t *first = n->child;
+  if (!first) {
+    return;
+  }
+  heap_node_t *c = first;
+  do {
+    print_heap_node(c, indent + 2, print);
+    c = c->next;
+  } while (c != first);
+}
+
+void print_heap(heap_t *h, char *(*print)(const void *v))
+{
+  heap_node_t *min = h->min;
+  if (!min) {
+    printf("(null)\n");
+    return;
+  }
+  printf("size = %u\n", h->size);
+  printf("min = ");
+  heap_node_t *r = min;
+  do {
+    print_heap_node(r, 0, print);
+    r = r->next;
+  } while (r != min);
+}
+
+void print_heap_node_list(heap_node_t *n)
+{
+  if (!n) {
+    return;
+  }
+  heap_node_t *x = n;
+  do {
+    printf("%p ", x->datum);
+    x = x->next;
+  } while (x != n);
+  putchar('\n');
+}
