@@ -1,0 +1,155 @@
+# Installation and packaging. `cmake --install` puts in place:
+#   bin/                      dungeon_generator and qovarn
+#   libexec/qovarn/           the three exercise programs, kept off the PATH
+#   include/qovarn/           the headers of the core and the game modules
+#   lib/                      libqovarn_core.a and one static library per
+#                             game module
+#   lib/cmake/Qovarn/         the CMake package: Qovarn::core,
+#                             Qovarn::monster_movement, Qovarn::screen_drawing,
+#                             Qovarn::result_screens
+#   lib/pkgconfig/            qovarn.pc (everything) and one file per library
+#   share/man/man6/           dungeon_generator.6 and qovarn.6
+# and CPack builds the same tree into a Debian package for /usr.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# The library targets already name this folder in their install interface.
+set(QOVARN_INSTALL_INCLUDEDIR include/qovarn)
+set(QOVARN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Qovarn)
+set(QOVARN_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# A plain "libcore.a" in a shared lib folder would collide with anything.
+set_target_properties(core PROPERTIES OUTPUT_NAME qovarn_core)
+
+# Each game module is installed as a static library holding exactly its one
+# object file. A program that calls into the module links the same code as
+# with the object module, and a library is what pkg-config, plain linker
+# lines and exported CMake targets all handle without knowing object file
+# names.
+set(QOVARN_CURSES_BUILD_LINK "")
+foreach(lib IN LISTS CURSES_LIBRARIES)
+  list(APPEND QOVARN_CURSES_BUILD_LINK "$<BUILD_INTERFACE:${lib}>")
+endforeach()
+
+function(qovarn_module_library module)
+  cmake_parse_arguments(M "CURSES" "" "" ${ARGN})
+  set(lib qovarn_${module})
+  add_library(${lib} STATIC $<TARGET_OBJECTS:${module}>)
+  set_target_properties(${lib} PROPERTIES EXPORT_NAME ${module})
+  target_include_directories(${lib} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/game>
+    $<INSTALL_INTERFACE:${QOVARN_INSTALL_INCLUDEDIR}>)
+  target_link_libraries(${lib} PUBLIC core)
+  if(M_CURSES)
+    # Installed, curses comes from the package config's find_dependency.
+    target_link_libraries(${lib} PUBLIC ${QOVARN_CURSES_BUILD_LINK}
+      $<INSTALL_INTERFACE:Qovarn::curses>)
+  endif()
+endfunction()
+
+qovarn_module_library(monster_movement)
+qovarn_module_library(screen_drawing CURSES)
+qovarn_module_library(result_screens CURSES)
+
+install(TARGETS dungeon_generator qovarn
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vararg_demo call_table_demo save_path_demo
+  RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/qovarn)
+install(TARGETS core qovarn_monster_movement qovarn_screen_drawing qovarn_result_screens
+  EXPORT QovarnTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+# The headers of what is installed as a library; the generator program's
+# own header stays out, since no installed library defines its functions.
+install(FILES
+  ${PROJECT_SOURCE_DIR}/core/util.h
+  ${PROJECT_SOURCE_DIR}/core/character.h
+  ${PROJECT_SOURCE_DIR}/core/dungeon.h
+  ${PROJECT_SOURCE_DIR}/core/generator.h
+  ${PROJECT_SOURCE_DIR}/core/save_file.h
+  ${PROJECT_SOURCE_DIR}/core/heap.h
+  ${PROJECT_SOURCE_DIR}/core/distance_map.h
+  ${PROJECT_SOURCE_DIR}/game/movement_logic.h
+  ${PROJECT_SOURCE_DIR}/game/draw_dungeon.h
+  ${PROJECT_SOURCE_DIR}/game/display_result.h
+  DESTINATION ${QOVARN_INSTALL_INCLUDEDIR})
+
+install(FILES
+  ${PROJECT_SOURCE_DIR}/man/dungeon_generator.6
+  ${PROJECT_SOURCE_DIR}/man/qovarn.6
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# --- CMake package ---
+install(EXPORT QovarnTargets
+  NAMESPACE Qovarn::
+  DESTINATION ${QOVARN_INSTALL_CMAKEDIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QovarnConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/QovarnConfig.cmake
+  INSTALL_DESTINATION ${QOVARN_INSTALL_CMAKEDIR})
+# 0.x: a new minor version may change the interface.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/QovarnConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/QovarnConfig.cmake
+  ${PROJECT_BINARY_DIR}/QovarnConfigVersion.cmake
+  DESTINATION ${QOVARN_INSTALL_CMAKEDIR})
+
+# --- pkg-config ---
+# The files find the prefix from their own folder, so the tree stays valid
+# wherever it is installed or unpacked (/usr for the Debian package).
+file(RELATIVE_PATH QOVARN_PC_TO_PREFIX
+  /prefix/${QOVARN_INSTALL_PKGCONFIGDIR} /prefix)
+string(REGEX REPLACE "/$" "" QOVARN_PC_TO_PREFIX "${QOVARN_PC_TO_PREFIX}")
+
+function(qovarn_pkgconfig file name description requires lib)
+  set(PC_NAME "${name}")
+  set(PC_DESCRIPTION "${description}")
+  set(PC_REQUIRES "${requires}")
+  if(lib)
+    set(PC_LIBS "-L\${libdir} -l${lib}")
+  else()
+    set(PC_LIBS "")
+  endif()
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/qovarn.pc.in
+    ${PROJECT_BINARY_DIR}/pkgconfig/${file}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${file}.pc
+    DESTINATION ${QOVARN_INSTALL_PKGCONFIGDIR})
+endfunction()
+
+qovarn_pkgconfig(qovarn-core "Qovarn core"
+  "Qovarn level records, generator, save file, heap and distance maps" "" qovarn_core)
+qovarn_pkgconfig(qovarn-monster-movement "Qovarn monster movement"
+  "Qovarn game module: the cell a monster wants next" "qovarn-core" qovarn_monster_movement)
+qovarn_pkgconfig(qovarn-screen-drawing "Qovarn screen drawing"
+  "Qovarn game module: the curses screen and map drawing" "qovarn-core ncurses"
+  qovarn_screen_drawing)
+qovarn_pkgconfig(qovarn-result-screens "Qovarn result screens"
+  "Qovarn game module: the win and lose screens" "qovarn-core ncurses" qovarn_result_screens)
+qovarn_pkgconfig(qovarn "Qovarn"
+  "Qovarn core and the three game modules"
+  "qovarn-monster-movement qovarn-screen-drawing qovarn-result-screens qovarn-core" "")
+
+# --- Debian package (cpack -G DEB) ---
+set(CPACK_PACKAGE_NAME qovarn)
+set(CPACK_PACKAGE_VENDOR "Qovarn developers")
+set(CPACK_PACKAGE_CONTACT "Qovarn developers <qovarn@example.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "terminal roguelike with a dungeon level generator")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Qovarn is a terminal roguelike played on levels of 80 by 21 cells: rooms, "
+  "corridors and rock of varying hardness. The package holds the game, qovarn, "
+  "the level generator, dungeon_generator, their manual pages, and the headers, "
+  "static libraries, CMake package and pkg-config files for building against "
+  "the core and the game modules.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Depends comes from the programs' shared libraries (libc6, libncurses6 and
+# the C++ runtime); linking against the screen modules needs the ncurses
+# development files as well.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libncurses-dev, pkg-config")
+include(CPack)
