@@ -25,13 +25,6 @@ static constexpr int32_t ROOM_MAX_W = 10;
 static constexpr int32_t ROOM_MIN_H = 3;
 static constexpr int32_t ROOM_MAX_H = 8;
 
-/*
- * Attempts at one room before placement gives up on it. Ordinary levels
- * need at most a few thousand; the bound only matters when the rooms so far
- * leave no space the draws can hit, where drawing on would never end.
- */
-static constexpr uint32_t ROOM_ATTEMPT_LIMIT = 1000000;
-
 /* Start of the nearest-pair search: above any squared corner distance on
  * the grid (79^2 + 20^2 = 6641). */
 static constexpr int32_t FAR_APART = 10000;
@@ -94,7 +87,7 @@ static void place_room(dungeon_t *d, eligible_grid_t eligible, int32_t k, const 
  * ROOM_ATTEMPT_LIMIT times; false when the limit was reached. */
 static bool draw_room(const eligible_grid_t eligible, room_t *out)
 {
-  for (uint32_t attempt = 0; attempt < ROOM_ATTEMPT_LIMIT; attempt++) {
+  for (int32_t attempt = 0; attempt < ROOM_ATTEMPT_LIMIT; attempt++) {
     room_t r;
     r.w = static_cast<uint8_t>(randrange(ROOM_MIN_W, ROOM_MAX_W));
     r.h = static_cast<uint8_t>(randrange(ROOM_MIN_H, ROOM_MAX_H));

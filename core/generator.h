@@ -8,6 +8,16 @@
 
 #include "dungeon.h"
 
+/*
+ * Attempts at one room before placement stops drawing for it. Ordinary
+ * levels need a few hundred at most; only rooms that leave no space the
+ * draws can hit come near, and there drawing on would never end. At the
+ * limit a level with MIN_ROOMS rooms or more keeps the rooms it has;
+ * one with fewer takes the first 4 x 3 place that fits, scanning rows then
+ * columns, without a draw, and goes on with the next room.
+ */
+#define ROOM_ATTEMPT_LIMIT 100000
+
 QOVARN_BEGIN_C
 
 /* Fills hardness, the room and staircase lists and player_pos of d with a
@@ -15,8 +25,10 @@ QOVARN_BEGIN_C
  * free_dungeon has released); pc_sight and characters are left alone. */
 void gen_random_dungeon(dungeon_t *d);
 
-/* The steps of gen_random_dungeon, in the order it runs them; each relies
- * on the ones before it. */
+/* The steps of gen_random_dungeon, in the order it runs them (the player's
+ * cell is drawn last); each relies on the ones before it. generate_rooms
+ * allocates room_list, generate_stairs the two staircase lists.
+ * connect_rooms carves a corridor from a cell of room1 to one of room2. */
 void init_dungeon_hardness(dungeon_t *d);
 void generate_rooms(dungeon_t *d);
 void generate_corridors(dungeon_t *d);
