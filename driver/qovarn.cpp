@@ -1,1 +1,178 @@
-int main() { return 0; }
+/*
+ * qovarn, the game. It reads the command line, checks the terminal and any
+ * recording before curses starts (so that a refusal leaves the terminal as
+ * it was), seeds the game once, builds the first level, and then shows the
+ * game and feeds it keys, from the keyboard or from a recording, until it
+ * is won, lost or quit. The rules live in game_rules; this file owns the
+ * screen.
+ *
+ * Exit status: 0 when a game was played, 1 on a bad command line, terminal
+ * or recording, and 255 when the save file cannot be opened (its module
+ * ends the program).
+ */
+#include <cassert>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "display_result.h"
+#include "draw_dungeon.h"
+#include "game_rules.h"
+#include "keys.h"
+#include "options.h"
+#include "recording.h"
+#include "save_file.h"
+#include "terminal.h"
+
+#include <curses.h> /* last: its macros break headers included after it */
+
+/* The pause before each replayed key: a turn every 80 ms can be followed. */
+static constexpr int REPLAY_STEP_MS = 80;
+
+/* Room for a message that names a path. */
+static constexpr size_t ERROR_SIZE = PATH_MAX + 256;
+
+static int fail(const char *message)
+{
+  fprintf(stderr, "Error: %s\n", message);
+  return EXIT_FAILURE;
+}
+
+/* Puts on the screen what the last command changed. */
+static void show(game_t *g)
+{
+  if (g->redraw) {
+    draw_dungeon(&g->d);
+    g->redraw = false;
+    memset(g->dirty, 0, sizeof g->dirty);
+  } else {
+    for (int y = 0; y < MAP_HEIGHT; y++) {
+      for (int x = 0; x < MAP_WIDTH; x++) {
+        if (g->dirty[y][x]) {
+          draw_position(&g->d, x, y);
+          g->dirty[y][x] = 0;
+        }
+      }
+    }
+  }
+  display_message(g->message);
+  refresh_screen();
+}
+
+/* Plays the recorded keys through a game without a screen: a sound
+ * recording ends its game exactly at its last key. */
+static bool recording_fits(const recording_t *r, const char *path, char *error, size_t size)
+{
+  game_t g;
+  if (!game_start(&g, r->seed, r->monsters, r->load)) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
+  uint32_t used = 0;
+  while (g.state == GAME_PLAYING && used < r->key_count)
+    game_command(&g, command_for_key(r->keys[used++]));
+  const bool playing = g.state == GAME_PLAYING;
+  game_end(&g);
+  if (!playing && used == r->key_count)
+    return true;
+  snprintf(error, size, "recording %s does not match its game: %s", path,
+           playing ? "the keys run out before the game ends" : "keys follow the end of the game");
+  return false;
+}
+
+/* The next key: from the recording when replaying (recording_fits made
+ * sure there is one), else from the keyboard. Input that is gone quits. */
+static int next_key(const recording_t *replay, uint32_t *used)
+{
+  if (replay) {
+    assert(*used < replay->key_count);
+    napms(REPLAY_STEP_MS);
+    return replay->keys[(*used)++];
+  }
+  const int key = wgetch(stdscr);
+  return key == ERR ? QUIT_KEY : key;
+}
+
+static void play(game_t *g, const recording_t *replay, FILE *record)
+{
+  uint32_t used = 0;
+  show(g);
+  while (g->state == GAME_PLAYING) {
+    const int key = next_key(replay, &used);
+    if (record)
+      recording_add_key(record, key);
+    if (key == KEY_RESIZE)
+      g->redraw = true;
+    game_command(g, command_for_key(key));
+    show(g);
+  }
+  if (g->state == GAME_QUIT)
+    return;
+  /* Keys typed ahead (or during a replay) must not dismiss the end unseen. */
+  flushinp();
+  if (g->state == GAME_WON)
+    display_win();
+  else
+    display_lose();
+}
+
+int main(int argc, char *argv[])
+{
+  static char error[ERROR_SIZE];
+  options_t o;
+  if (!parse_options(argc, argv, &o, error, sizeof error))
+    return fail(error);
+  if (o.help) {
+    fputs(USAGE, stdout);
+    return EXIT_SUCCESS;
+  }
+
+  recording_t replay = {};
+  if (o.replay_path) {
+    if (!recording_read(o.replay_path, &replay, error, sizeof error))
+      return fail(error);
+    if (!recording_fits(&replay, o.replay_path, error, sizeof error)) {
+      recording_free(&replay);
+      return fail(error);
+    }
+    o.seed_given = true;
+    o.seed = replay.seed;
+    o.monsters = replay.monsters;
+    o.load = replay.load;
+  }
+  if (!terminal_is_usable(SCREEN_WIDTH, SCREEN_HEIGHT, error, sizeof error)) {
+    recording_free(&replay);
+    return fail(error);
+  }
+
+  const uint32_t seed = o.seed_given ? o.seed : static_cast<uint32_t>(time(nullptr));
+  static game_t g;
+  if (!game_start(&g, seed, o.monsters, o.load)) {
+    recording_free(&replay);
+    return fail("out of memory");
+  }
+  if (o.save)
+    save_dungeon(&g.d);
+  FILE *record = nullptr;
+  if (o.record_path && !(record = recording_create(o.record_path, seed, o.monsters, o.load))) {
+    snprintf(error, sizeof error, "Cannot write recording %s: %s", o.record_path,
+             strerror(errno));
+    game_end(&g);
+    return fail(error);
+  }
+
+  init_screen();
+  play(&g, o.replay_path ? &replay : nullptr, record);
+  destroy_screen();
+
+  game_end(&g);
+  recording_free(&replay);
+  if (record && !recording_finish(record)) {
+    snprintf(error, sizeof error, "Cannot finish recording %s", o.record_path);
+    return fail(error);
+  }
+  return EXIT_SUCCESS;
+}

@@ -1,0 +1,151 @@
+#ifndef GAME_RULES_H
+#define GAME_RULES_H
+
+/*
+ * The rules of the game, without a screen: the game record, turn order,
+ * the player's commands, what happens to a monster's wish, fights, the
+ * player's line of sight and the end of the game. The game program draws
+ * what this module leaves in the record; the tests drive it directly.
+ */
+
+#include "draw_dungeon.h"
+#include "heap.h"
+
+/* A character's turns come TURN_SCALE / speed time units apart, so the
+ * step falls as the speed rises. */
+#define TURN_SCALE 1000
+#define PC_SPEED 10
+#define MONSTER_SPEED_MIN 5
+#define MONSTER_SPEED_MAX 20
+
+/* Hardness a tunnelling monster grinds off the rock it wants, each turn. */
+#define TUNNEL_WEAR 85
+
+/* The player sees cells no farther than this, in cells, straight line. */
+#define SIGHT_RADIUS 8
+
+#define DEFAULT_MONSTERS 10
+/* More than a level has open cells out of sight; the rest are not placed. */
+#define MAX_MONSTERS 1000
+
+#define PC_SYMBOL '@'
+
+/* The message line's text, one screen row and its terminating zero. */
+#define MESSAGE_SIZE (SCREEN_WIDTH + 1)
+
+/* What a key asks for. The eight moves run row by row from north-west,
+ * as the compass rose reads. */
+typedef enum command {
+  COMMAND_NONE, /* a key with no meaning: no time passes */
+  COMMAND_NORTHWEST,
+  COMMAND_NORTH,
+  COMMAND_NORTHEAST,
+  COMMAND_WEST,
+  COMMAND_EAST,
+  COMMAND_SOUTHWEST,
+  COMMAND_SOUTH,
+  COMMAND_SOUTHEAST,
+  COMMAND_REST,
+  COMMAND_UPSTAIRS,   /* only on an up staircase */
+  COMMAND_DOWNSTAIRS, /* only on a down staircase */
+  COMMAND_QUIT
+} command_t;
+
+typedef enum game_state {
+  GAME_PLAYING,
+  GAME_WON,  /* no monster is left on the level */
+  GAME_LOST, /* a monster entered the player's cell */
+  GAME_QUIT
+} game_state_t;
+
+/*
+ * One game. The record belongs to the game program; game_start fills it and
+ * game_end releases what it holds. Between commands it is the player's turn
+ * (or the game is over). The screen fields (redraw, dirty, message) are set
+ * here and cleared by whoever draws.
+ */
+typedef struct game {
+  dungeon_t d;       /* the level being played; its lists are the game's */
+  character_t pc;    /* the player, always pc.player == &pc_data */
+  pc_t pc_data;
+  character_t *monsters;   /* monster_capacity records, calloc'd, reused by every level */
+  monster_t *monster_data; /* monsters[i].monster == &monster_data[i] */
+  uint32_t monster_capacity;
+  uint32_t monster_count;  /* placed on this level */
+  uint32_t monsters_alive; /* of those, still standing */
+  uint32_t monsters_wanted; /* asked for on each level */
+  heap_t turns;       /* living characters by next_turn, then seq_num; the dead
+                         are dropped when they come up */
+  game_state_t state;
+  bool redraw;                             /* the whole level must be drawn */
+  uint8_t dirty[MAP_HEIGHT][MAP_WIDTH];    /* cells whose look changed */
+  char message[MESSAGE_SIZE];              /* what happened on the last command */
+} game_t;
+
+QOVARN_BEGIN_C
+
+/* Seeds rand() with seed, then builds the first level: loaded from the save
+ * file when load is set (load_dungeon ends the program on a missing file),
+ * else generated. Then the player on player_pos and up to monsters monsters
+ * (no more than MAX_MONSTERS). False, with nothing held, when memory runs
+ * out. */
+bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load);
+
+/* Carries out the player's command; when it took time, the monsters act
+ * until the player's turn comes again or the game is over. A command that
+ * takes no time (a move into rock, a staircase that is not there, an
+ * unknown key) changes only the message. Ignored once the game is over. */
+void game_command(game_t *g, command_t cmd);
+
+/* Releases the level's lists, the monsters and the turn queue. */
+void game_end(game_t *g);
+
+/* The pieces game_start is made of, for a level filled by other means.
+ * game_set_up takes d as it stands (its lists become the game's), puts the
+ * player on d.player_pos, computes pc_sight and makes room for capacity
+ * monsters; false, with nothing held but d's lists, when memory runs out. */
+bool game_set_up(game_t *g, uint32_t capacity);
+
+/* Places up to count monsters (no more than the room left) with
+ * game_add_monster: each on an interior open cell that the player does not
+ * see and nobody stands on, drawn with randrange from the cells left in
+ * row order; then its kind randrange(0, 15) and its speed
+ * randrange(MONSTER_SPEED_MIN, MONSTER_SPEED_MAX). Stops early when no
+ * such cell is left. Declares the game won when no monster stands. */
+void game_place_monsters(game_t *g, uint32_t count);
+
+/* Puts a monster of kind (the NPC_ bits) and speed on pos, which must be
+ * on the grid and free, and gives it its first turn at time 0; its target
+ * starts as its own cell. Null when there is no room left. */
+character_t *game_add_monster(game_t *g, position_t pos, uint32_t kind, int32_t speed);
+
+/* What becomes of monster m wanting the cell want (monster_move's answer):
+ * its own cell or a border cell, it stays; rock, a monster that does not
+ * tunnel stays, one that tunnels grinds TUNNEL_WEAR off it and enters when
+ * that leaves open floor (a corridor from then on); entering a cell kills
+ * whoever stands there. */
+void game_apply_wish(game_t *g, character_t *m, position_t want);
+
+/* Fills d->pc_sight from d->player_pos: a cell is seen when it lies within
+ * SIGHT_RADIUS and every cell strictly between it and the player on the
+ * Bresenham line is open floor. So walls are seen, but nothing behind them. */
+void update_sight(dungeon_t *d);
+
+/* The turn queue. turn_cmp orders characters by next_turn, ties by seq_num. */
+int32_t turn_cmp(const void *key, const void *with);
+/* TURN_SCALE / speed: the time between two turns; speed must be positive. */
+int32_t turn_step(int32_t speed);
+/* Queues c at its next_turn. */
+void turn_enter(heap_t *h, character_t *c);
+/* The living character whose turn is next, left in the queue; the dead
+ * ahead of it are dropped. Null when nobody is queued. */
+character_t *turn_peek(heap_t *h);
+/* Takes the living character whose turn is next off the queue; null when
+ * nobody is queued. */
+character_t *turn_take(heap_t *h);
+/* Advances c, just taken off the queue, by its step and queues it again. */
+void turn_again(heap_t *h, character_t *c);
+
+QOVARN_END_C
+
+#endif /* GAME_RULES_H */

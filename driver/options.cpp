@@ -1,0 +1,114 @@
+/*
+ * The command line: every argument is matched whole; a number is plain
+ * decimal digits, so "-1", "+3", "1e3" and "12abc" are refused rather than
+ * read as something else.
+ */
+#include "options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game_rules.h"
+
+const char *const USAGE =
+    "Usage: qovarn [options]\n"
+    "Kill every monster on the level. Keys: y k u h l b j n, the arrows or the\n"
+    "keypad move; . 5 or space rest; < and > take a staircase; Q quits.\n"
+    "\n"
+    "  --seed N        seed the game with N, 0 to 4294967295 (default: the clock)\n"
+    "  --monsters N    put N monsters on each level, 0 to 1000 (default 10)\n"
+    "  --load          play the level saved in $HOME/.qovarn/dungeon\n"
+    "  --save          save the level to $HOME/.qovarn/dungeon before play\n"
+    "  --record FILE   write the seed and every key of the game to FILE\n"
+    "  --replay FILE   play a recorded game back on the screen\n"
+    "  --help          print this help and exit\n";
+
+static_assert(MAX_MONSTERS == 1000 && DEFAULT_MONSTERS == 10, "USAGE states both");
+
+bool parse_decimal(const char *text, uint32_t max, uint32_t *value)
+{
+  if (*text == '\0')
+    return false;
+  uint64_t n = 0;
+  for (const char *p = text; *p; p++) {
+    if (*p < '0' || *p > '9')
+      return false;
+    n = n * 10 + static_cast<uint64_t>(*p - '0');
+    if (n > max)
+      return false;
+  }
+  *value = static_cast<uint32_t>(n);
+  return true;
+}
+
+/* The value of the option at argv[*i], which then steps past it. */
+static const char *option_value(int argc, char *argv[], int *i, char *error, size_t size)
+{
+  if (*i + 1 >= argc) {
+    snprintf(error, size, "%s needs a value (see --help)", argv[*i]);
+    return nullptr;
+  }
+  return argv[++*i];
+}
+
+static bool number_option(int argc, char *argv[], int *i, uint32_t max, uint32_t *value,
+                          char *error, size_t size)
+{
+  const char *name = argv[*i];
+  const char *text = option_value(argc, argv, i, error, size);
+  if (!text)
+    return false;
+  if (!parse_decimal(text, max, value)) {
+    snprintf(error, size, "%s wants a number from 0 to %u, not \"%s\"", name, max, text);
+    return false;
+  }
+  return true;
+}
+
+static bool check_replay(const options_t *o, char *error, size_t size)
+{
+  const char *clash = o->seed_given       ? "--seed"
+                      : o->monsters_given ? "--monsters"
+                      : o->load           ? "--load"
+                      : o->save           ? "--save"
+                      : o->record_path    ? "--record"
+                                          : nullptr;
+  if (!clash)
+    return true;
+  snprintf(error, size, "--replay takes the game from its file and refuses %s", clash);
+  return false;
+}
+
+bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t size)
+{
+  *o = {};
+  o->monsters = DEFAULT_MONSTERS;
+  for (int i = 1; i < argc; i++) {
+    const char *a = argv[i];
+    if (strcmp(a, "--help") == 0) {
+      o->help = true;
+    } else if (strcmp(a, "--load") == 0) {
+      o->load = true;
+    } else if (strcmp(a, "--save") == 0) {
+      o->save = true;
+    } else if (strcmp(a, "--seed") == 0) {
+      if (!number_option(argc, argv, &i, UINT32_MAX, &o->seed, error, size))
+        return false;
+      o->seed_given = true;
+    } else if (strcmp(a, "--monsters") == 0) {
+      if (!number_option(argc, argv, &i, MAX_MONSTERS, &o->monsters, error, size))
+        return false;
+      o->monsters_given = true;
+    } else if (strcmp(a, "--record") == 0) {
+      if (!(o->record_path = option_value(argc, argv, &i, error, size)))
+        return false;
+    } else if (strcmp(a, "--replay") == 0) {
+      if (!(o->replay_path = option_value(argc, argv, &i, error, size)))
+        return false;
+    } else {
+      snprintf(error, size, "unknown option \"%s\" (see --help)", a);
+      return false;
+    }
+  }
+  return !o->replay_path || check_replay(o, error, size);
+}

@@ -1,0 +1,44 @@
+#ifndef OPTIONS_H
+#define OPTIONS_H
+
+/*
+ * The game's command line.
+ */
+
+#include <cstddef>
+
+#include "util.h"
+
+/* What the command line asks for; the paths point into argv. */
+typedef struct options {
+  bool help;
+  bool load;
+  bool save;
+  bool seed_given; /* else the clock seeds the game */
+  uint32_t seed;
+  uint32_t monsters;        /* DEFAULT_MONSTERS unless given */
+  bool monsters_given;
+  const char *record_path;  /* null when not recording */
+  const char *replay_path;  /* null when not replaying */
+} options_t;
+
+QOVARN_BEGIN_C
+
+/* Reads argv[1] to argv[argc - 1] into o. Options: --seed N, --monsters N,
+ * --load, --save, --record FILE, --replay FILE, --help; a later repeat wins.
+ * --replay takes the seed, the monsters and the level from its file, so it
+ * refuses --seed, --monsters, --load, --save and --record. On a bad
+ * argument returns false and writes one line (no "Error: ", no newline)
+ * into error. */
+bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t size);
+
+/* Reads text as a decimal number of at most max: digits only, at least one,
+ * nothing before or after. False, with *value untouched, otherwise. */
+bool parse_decimal(const char *text, uint32_t max, uint32_t *value);
+
+/* The usage text of --help. */
+extern const char *const USAGE;
+
+QOVARN_END_C
+
+#endif /* OPTIONS_H */
