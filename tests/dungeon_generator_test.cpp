@@ -1,0 +1,368 @@
+/*
+ * dungeon_generator run as built, with HOME set to a temporary directory
+ * and no standard input: the level printout (the first 21 lines; the
+ * distance report after them is checked with the distance maps), the
+ * flags, the save file on disk and the fatal paths.
+ */
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string PROGRAM = std::string(QOVARN_BIN_DIR) + "/dungeon_generator";
+constexpr size_t LEVEL_BYTES = 21 * 81;
+
+struct RunResult {
+  int status; /* exit status, or -1 when the program did not exit */
+  std::string out;
+  std::string err;
+};
+
+std::string read_text(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_text(const std::string &path, const std::string &bytes)
+{
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+/* A temporary directory, removed with its contents. */
+class TempDir {
+public:
+  TempDir()
+  {
+    char pattern[] = "/tmp/qovarn-generator-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &path() const { return path_; }
+  std::string save_dir() const { return path_ + "/.qovarn"; }
+  std::string save_file() const { return path_ + "/.qovarn/dungeon"; }
+
+private:
+  std::string path_;
+};
+
+/* Runs dungeon_generator with args, HOME set to home (unset when empty),
+ * standard input from /dev/null. */
+RunResult run(const std::vector<std::string> &args, const std::optional<std::string> &home)
+{
+  TempDir scratch;
+  const std::string out_path = scratch.path() + "/out";
+  const std::string err_path = scratch.path() + "/err";
+
+  std::vector<std::string> env;
+  for (char **e = environ; *e != nullptr; e++)
+    if (strncmp(*e, "HOME=", 5) != 0)
+      env.emplace_back(*e);
+  if (home)
+    env.push_back("HOME=" + *home);
+  std::vector<char *> envp;
+  for (std::string &e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> argv_strings = {PROGRAM};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &a : argv_strings)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid;
+  RunResult result = {-1, "", ""};
+  if (posix_spawn(&pid, PROGRAM.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = read_text(out_path);
+  result.err = read_text(err_path);
+  return result;
+}
+
+/* The printout rows of a run's output. */
+std::vector<std::string> level_rows(const std::string &out)
+{
+  std::vector<std::string> rows;
+  size_t start = 0;
+  for (int y = 0; y < 21 && start < out.size(); y++) {
+    const size_t end = out.find('\n', start);
+    if (end == std::string::npos)
+      break;
+    rows.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+
+void put16(std::string &s, unsigned v)
+{
+  s += static_cast<char>(v >> 8);
+  s += static_cast<char>(v & 0xff);
+}
+
+/* A save file built byte by byte: the rooms and staircases as listed, and
+ * hardness 255 on the border, 50 inside, with the given cells opened. */
+std::string save_file_bytes(int player_x, int player_y, const std::vector<std::vector<int>> &rooms,
+                            const std::vector<std::vector<int>> &up,
+                            const std::vector<std::vector<int>> &down,
+                            const std::vector<std::vector<int>> &open_cells)
+{
+  std::string grid(1680, static_cast<char>(50));
+  for (int y = 0; y < 21; y++)
+    for (int x = 0; x < 80; x++)
+      if (y == 0 || y == 20 || x == 0 || x == 79)
+        grid[80 * y + x] = static_cast<char>(255);
+  for (const auto &c : open_cells)
+    grid[80 * c[1] + c[0]] = 0;
+
+  std::string s = "QOVARN-S2019";
+  s += std::string(4, '\0');
+  s += std::string(4, '\0'); /* the size is not read */
+  s += static_cast<char>(player_x);
+  s += static_cast<char>(player_y);
+  s += grid;
+  put16(s, static_cast<unsigned>(rooms.size()));
+  for (const auto &r : rooms)
+    for (int v : r)
+      s += static_cast<char>(v);
+  for (const auto *list : {&up, &down}) {
+    put16(s, static_cast<unsigned>(list->size()));
+    for (const auto &p : *list)
+      for (int v : p)
+        s += static_cast<char>(v);
+  }
+  return s;
+}
+
+TEST(DungeonGenerator, PrintsALevelOf21LinesOf80)
+{
+  TempDir home;
+  const RunResult r = run({}, home.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_GE(r.out.size(), LEVEL_BYTES);
+  const std::vector<std::string> rows = level_rows(r.out);
+  ASSERT_EQ(rows.size(), 21u);
+  int players = 0;
+  for (size_t y = 0; y < rows.size(); y++) {
+    SCOPED_TRACE(y);
+    ASSERT_EQ(rows[y].size(), 80u);
+    if (y == 0 || y == 20) {
+      EXPECT_EQ(rows[y], std::string(80, '-'));
+      continue;
+    }
+    EXPECT_EQ(rows[y].front(), '|');
+    EXPECT_EQ(rows[y].back(), '|');
+    EXPECT_EQ(rows[y].find_first_not_of(" .#@<>", 1), 79u);
+    players += static_cast<int>(std::count(rows[y].begin(), rows[y].end(), '@'));
+  }
+  EXPECT_EQ(players, 1);
+  EXPECT_FALSE(fs::exists(home.save_dir())) << "nothing is saved without --save";
+}
+
+TEST(DungeonGenerator, PrintsAHandMadeLevelRuleByRule)
+{
+  /* Room A (2, 2) 6 x 3 with rock left in it at (6, 4); a corridor along
+   * row 3 from A to room B (20, 5) 4 x 3 and through it; a room at (70, 15)
+   * 10 x 6 that runs into the border; an open border cell (5, 0) and (0, 7).
+   * Up staircases in A at (3, 3) and on the corridor at (10, 3), where the
+   * player stands too; a down staircase in B at (21, 6); an up and a down
+   * staircase on one cell (22, 6). */
+  std::vector<std::vector<int>> open;
+  for (int y = 2; y <= 4; y++)
+    for (int x = 2; x <= 7; x++)
+      if (!(x == 6 && y == 4))
+        open.push_back({x, y});
+  for (int x = 8; x <= 30; x++)
+    open.push_back({x, 3});
+  for (int x = 20; x <= 23; x++)
+    for (int y = 5; y <= 7; y++)
+      open.push_back({x, y});
+  open.push_back({5, 0});
+  open.push_back({0, 7});
+
+  TempDir home;
+  fs::create_directory(home.save_dir());
+  write_text(home.save_file(),
+             save_file_bytes(10, 3, {{2, 2, 6, 3}, {20, 5, 4, 3}, {70, 15, 10, 6}},
+                             {{3, 3}, {10, 3}, {22, 6}}, {{21, 6}, {22, 6}}, open));
+  const RunResult r = run({"--load"}, home.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  const std::string border(80, '-');
+  const std::string expected[21] = {
+      border,
+      "|                                                                              |",
+      "| ......                                                                       |",
+      "| .<....##@####################                                                |",
+      "| ......                                                                       |",
+      "|                   ....                                                       |",
+      "|                   .><.                                                       |",
+      "|                   ....                                                       |",
+      "|                                                                              |",
+      "|                                                                              |",
+      "|                                                                              |",
+      "|                                                                              |",
+      "|                                                                              |",
+      "|                                                                              |",
+      "|                                                                              |",
+      "|                                                                     .........|",
+      "|                                                                     .........|",
+      "|                                                                     .........|",
+      "|                                                                     .........|",
+      "|                                                                     .........|",
+      border,
+  };
+  const std::vector<std::string> rows = level_rows(r.out);
+  ASSERT_EQ(rows.size(), 21u);
+  for (int y = 0; y < 21; y++)
+    EXPECT_EQ(rows[y], expected[y]) << "row " << y;
+}
+
+TEST(DungeonGenerator, SaveThenLoadPrintsTheSameAndKeepsTheFile)
+{
+  TempDir home;
+  fs::create_directory(home.save_dir());
+  const RunResult saved = run({"--save"}, home.path());
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  const std::string file = read_text(home.save_file());
+  ASSERT_GE(file.size(), 1736u);
+
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"--load"}, {"--load", "--save"}, {"--save", "--load", "--save"}}) {
+    SCOPED_TRACE(args.size());
+    const RunResult again = run(args, home.path());
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, saved.out) << "the same level and the same report";
+    EXPECT_EQ(read_text(home.save_file()), file) << "unchanged, byte for byte";
+  }
+
+  /* Another header and trailing bytes load; saving writes them right. */
+  std::string odd = file;
+  odd.replace(0, 12, "NOT-A-MARKER");
+  odd[15] = 3;
+  odd[19] = 1;
+  odd += "trailing";
+  write_text(home.save_file(), odd);
+  const RunResult rewritten = run({"--save", "--load"}, home.path());
+  ASSERT_EQ(rewritten.status, 0) << rewritten.err;
+  EXPECT_EQ(rewritten.out, saved.out);
+  EXPECT_EQ(read_text(home.save_file()), file);
+}
+
+TEST(DungeonGenerator, OnlyExactFlagsCount)
+{
+  /* Without .qovarn a real --save or --load ends with status 255. */
+  const std::vector<std::vector<std::string>> ignored = {
+      {"--SAVE"}, {"--save=1"}, {"-save"},  {"save"},
+      {"--saves"}, {"--load "}, {"--Load"}, {"x", "---load", "--save--"},
+  };
+  for (const std::vector<std::string> &args : ignored) {
+    SCOPED_TRACE(args.front());
+    TempDir home;
+    const RunResult r = run(args, home.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_GE(r.out.size(), LEVEL_BYTES);
+  }
+
+  TempDir home;
+  fs::create_directory(home.save_dir());
+  const RunResult twice = run({"--save", "ignored", "--save"}, home.path());
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_TRUE(fs::exists(home.save_file()));
+}
+
+TEST(DungeonGenerator, FailuresPrintOneLineAndNothingOnStandardOutput)
+{
+  struct Row {
+    const char *name;
+    std::vector<std::string> args;
+    bool save_dir;
+    std::string file; /* written as the save file when not empty */
+    std::string home_suffix;
+    std::string expected_err; /* "<save file>" stands for the save file's path */
+  };
+  const std::string truncated = save_file_bytes(5, 5, {{2, 2, 6, 3}}, {{3, 3}}, {{4, 3}}, {})
+                                    .substr(0, 1706);
+  const std::string off_grid = save_file_bytes(80, 5, {{2, 2, 6, 3}}, {{3, 3}}, {{4, 3}}, {});
+  const Row rows[] = {
+      {"save without .qovarn", {"--save"}, false, "", "",
+       "Error: Cannot open file: <save file>\n"},
+      {"load without a save file", {"--load"}, true, "", "",
+       "Error: Cannot open file: <save file>\n"},
+      {"load and save without .qovarn", {"--save", "--load"}, false, "", "",
+       "Error: Cannot open file: <save file>\n"},
+      {"HOME ending in a slash", {"--load"}, true, "", "/",
+       "Error: Cannot open file: <save file>\n"},
+      {"file ending early", {"--load"}, true, truncated, "",
+       "Error: Cannot load file: <save file>: the file ends inside the room list\n"},
+      {"player off the grid", {"--load"}, true, off_grid, "",
+       "Error: Cannot load file: <save file>: the player's cell lies outside the 80 x 21 map\n"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir home;
+    if (row.save_dir)
+      fs::create_directory(home.save_dir());
+    if (!row.file.empty())
+      write_text(home.save_file(), row.file);
+    const std::string home_value = home.path() + row.home_suffix;
+    const RunResult r = run(row.args, home_value);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    std::string expected = row.expected_err;
+    expected.replace(expected.find("<save file>"), 11, home_value + "/.qovarn/dungeon");
+    EXPECT_EQ(r.err, expected);
+    if (!row.file.empty()) {
+      EXPECT_EQ(read_text(home.save_file()), row.file) << "a refused file is left alone";
+    }
+  }
+}
+
+TEST(DungeonGenerator, UnsetHomeStopsOnlyTheFlags)
+{
+  for (const char *flag : {"--save", "--load"}) {
+    SCOPED_TRACE(flag);
+    const RunResult r = run({flag}, std::nullopt);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("Error: HOME", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+  }
+  const RunResult plain = run({}, std::nullopt);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+}
+
+} // namespace
