@@ -1,0 +1,577 @@
+/*
+ * The game program end to end. In a real terminal (a tmux pane of its own,
+ * 80 x 24 unless a test asks otherwise) it must show the level, the player
+ * and the monsters exactly as the rules say after the same keys, end on
+ * the win or lose screen, wait there for a key and give the terminal back
+ * as it found it. Without a terminal, its refusals come before curses.
+ *
+ * The games are picked in process with the rules module: a seed whose
+ * player dies while resting, a seed whose lone monster a simple chaser
+ * catches. The program is then given the same seed and keys.
+ */
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "display_result.h"
+#include "distance_map.h"
+#include "game_rules.h"
+#include "keys.h"
+#include "recording.h"
+
+#include <curses.h> /* the key codes only */
+
+extern char **environ;
+
+namespace {
+
+const std::string QOVARN = std::string(QOVARN_BIN_DIR) + "/qovarn";
+
+/* Long enough for a sanitizer build on a busy machine; only a failing test
+ * waits this long. */
+constexpr auto DEADLINE = std::chrono::seconds(40);
+constexpr auto POLL = std::chrono::milliseconds(40);
+
+using Screen = std::vector<std::string>;
+
+std::string sh_quoted(const std::string &s)
+{
+  std::string out = "'";
+  for (char c : s)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string slurp(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+/* Runs a shell command with no standard input; its standard output. */
+std::string shell(const std::string &command)
+{
+  FILE *p = popen((command + " </dev/null").c_str(), "r");
+  if (!p)
+    return "";
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+std::string show(const Screen &screen)
+{
+  std::string out;
+  for (size_t r = 0; r < screen.size(); r++)
+    out += (r < 10 ? " " : "") + std::to_string(r) + " |" + screen[r] + "|\n";
+  return out;
+}
+
+/* A fresh temporary directory, removed with everything in it. */
+struct TempDir {
+  std::string path;
+  TempDir()
+  {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qovarn-play-XXXXXX").string();
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    path = pattern;
+  }
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  ~TempDir()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+/*
+ * qovarn with args in a tmux pane of its own, width x height, in a fresh
+ * directory that is also its HOME. A shell around it keeps the terminal
+ * settings from before and after (stty -g) and the exit status in files.
+ * The destructor kills the tmux server.
+ */
+class Terminal {
+public:
+  Terminal(const TempDir &dir, const std::string &args, int width = SCREEN_WIDTH,
+           int height = SCREEN_HEIGHT)
+      : dir_(dir.path), height_(height)
+  {
+    static int count = 0;
+    socket_ = "qovarn-game-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    std::ofstream(dir_ + "/tmux.conf") << "set -g status off\n"
+                                       << "set -g remain-on-exit on\n"
+                                       << "set -g default-terminal screen\n"
+                                       << "set -g history-limit 0\n";
+    const std::string script = "cd " + sh_quoted(dir_) +
+                               " || exit; unset LINES COLUMNS; export HOME=" + sh_quoted(dir_) +
+                               " TERM=screen; stty -g > stty.before; " + sh_quoted(QOVARN) + " " +
+                               args + " 2> stderr; s=$?; stty -g > stty.after; echo $s > status";
+    tmux("-f " + sh_quoted(dir_ + "/tmux.conf") + " new-session -d -s game -x " +
+         std::to_string(width) + " -y " + std::to_string(height) + " " + sh_quoted(script));
+  }
+  Terminal(const Terminal &) = delete;
+  Terminal &operator=(const Terminal &) = delete;
+  ~Terminal() { tmux("kill-server"); }
+
+  Screen screen() const
+  {
+    std::istringstream text(tmux("capture-pane -p -t game"));
+    Screen rows;
+    for (std::string line; std::getline(text, line);)
+      rows.push_back(line);
+    rows.resize(static_cast<size_t>(height_));
+    for (std::string &row : rows)
+      row.resize(SCREEN_WIDTH, ' ');
+    return rows;
+  }
+
+  /* Polls until done holds or the deadline passes; the last screen. */
+  Screen wait_for(const std::function<bool(const Screen &)> &done) const
+  {
+    const auto end = std::chrono::steady_clock::now() + DEADLINE;
+    Screen s = screen();
+    while (!done(s) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(POLL);
+      s = screen();
+    }
+    return s;
+  }
+
+  /* Sends keys by their tmux names ("l", "Left", "Enter"). */
+  void keys(const std::vector<std::string> &names) const
+  {
+    std::string command = "send-keys -t game";
+    for (const std::string &k : names)
+      command += " " + sh_quoted(k);
+    tmux(command);
+  }
+
+  /* The exit status once the program has ended, or -1 at the deadline. */
+  int wait_for_exit() const
+  {
+    const auto end = std::chrono::steady_clock::now() + DEADLINE;
+    while (!std::filesystem::exists(dir_ + "/status")) {
+      if (std::chrono::steady_clock::now() >= end)
+        return -1;
+      std::this_thread::sleep_for(POLL);
+    }
+    std::this_thread::sleep_for(POLL); /* the shell may still be writing */
+    return std::stoi(slurp(dir_ + "/status"));
+  }
+
+  bool has_ended() const { return std::filesystem::exists(dir_ + "/status"); }
+
+  /* The terminal settings before and after the program, as stty saw them. */
+  bool settings_kept() const
+  {
+    const std::string before = slurp(dir_ + "/stty.before");
+    return !before.empty() && before == slurp(dir_ + "/stty.after");
+  }
+
+  std::string error_output() const { return slurp(dir_ + "/stderr"); }
+
+private:
+  std::string tmux(const std::string &command) const
+  {
+    return shell("env -u TMUX -u TMUX_PANE tmux -L " + socket_ + " " + command + " 2>/dev/null");
+  }
+
+  std::string dir_;
+  std::string socket_;
+  int height_;
+};
+
+/* What the map rows 1 to 21 of the screen must hold for the game g. */
+Screen expected_map(game_t *g)
+{
+  Screen rows;
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    std::string row;
+    for (int x = 0; x < MAP_WIDTH; x++)
+      row += get_map_char(&g->d, y, x);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+Screen map_of(const Screen &s)
+{
+  return Screen(s.begin() + 1, s.begin() + 1 + MAP_HEIGHT);
+}
+
+std::string row_of(const std::string &text)
+{
+  std::string row = text.substr(0, SCREEN_WIDTH);
+  row.resize(SCREEN_WIDTH, ' ');
+  return row;
+}
+
+bool shows_map(const Screen &s)
+{
+  return s.size() > 21 && s[1] == std::string(SCREEN_WIDTH, '-') &&
+         s[21] == std::string(SCREEN_WIDTH, '-');
+}
+
+bool shows_banner(const Screen &s, const char *const *banner)
+{
+  for (int r = 0; r < 23; r++) {
+    if (s[r] != banner[r])
+      return false;
+  }
+  return s[23].substr(29, 22) == "Press any key to exit.";
+}
+
+/* Nothing of the game is left on the screen once it has ended. */
+bool screen_given_back(const Screen &s)
+{
+  for (const std::string &row : s) {
+    if (row.find("---------") != std::string::npos || row.find("*****") != std::string::npos)
+      return false;
+  }
+  return true;
+}
+
+/* tmux's name for a key, and the curses code it arrives as. */
+struct Key {
+  std::string name;
+  int code;
+};
+
+Key letter(char c)
+{
+  return {std::string(1, c), c};
+}
+
+/* Keys for the game from seed that rests until the player dies, if it
+ * happens within the rests given. */
+std::vector<Key> rests_until_lost(uint32_t seed, uint32_t monsters, int most)
+{
+  game_t g;
+  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  std::vector<Key> keys;
+  while (g.state == GAME_PLAYING && static_cast<int>(keys.size()) < most) {
+    keys.push_back(letter('.'));
+    game_command(&g, COMMAND_REST);
+  }
+  const bool lost = g.state == GAME_LOST;
+  game_end(&g);
+  return lost ? keys : std::vector<Key>{};
+}
+
+/* Keys for the game from seed in which the player walks down the distance
+ * map to the nearest monster each turn, if that wins within most keys. */
+std::vector<Key> chase_until_won(uint32_t seed, uint32_t monsters, int most)
+{
+  static const char move_keys[] = "yku" "h l" "bjn";
+  game_t g;
+  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  std::vector<Key> keys;
+  static uint32_t dist[MAP_HEIGHT][MAP_WIDTH];
+  while (g.state == GAME_PLAYING && static_cast<int>(keys.size()) < most) {
+    const character_t *prey = nullptr;
+    for (uint32_t i = 0; i < g.monster_count && !prey; i++)
+      prey = g.monsters[i].alive ? &g.monsters[i] : nullptr;
+    dijkstra_from_pos(&g.d, dist, 1, prey->pos.x, prey->pos.y);
+    char best = '.';
+    uint32_t best_dist = dist[g.pc.pos.y][g.pc.pos.x];
+    for (int dy = -1; dy <= 1; dy++) {
+      for (int dx = -1; dx <= 1; dx++) {
+        if (dist[g.pc.pos.y + dy][g.pc.pos.x + dx] < best_dist) {
+          best_dist = dist[g.pc.pos.y + dy][g.pc.pos.x + dx];
+          best = move_keys[(dy + 1) * 3 + dx + 1];
+        }
+      }
+    }
+    keys.push_back(letter(best));
+    game_command(&g, command_for_key(best));
+  }
+  const bool won = g.state == GAME_WON;
+  game_end(&g);
+  return won ? keys : std::vector<Key>{};
+}
+
+std::vector<std::string> names(const std::vector<Key> &keys)
+{
+  std::vector<std::string> n;
+  for (const Key &k : keys)
+    n.push_back(k.name);
+  return n;
+}
+
+TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
+{
+  constexpr uint32_t SEED = 20261;
+  constexpr uint32_t MONSTERS = 6;
+  game_t g;
+  ASSERT_TRUE(game_start(&g, SEED, MONSTERS, false));
+  TempDir dir;
+  Terminal t(dir, "--seed " + std::to_string(SEED) + " --monsters " + std::to_string(MONSTERS));
+
+  Screen s = t.wait_for(shows_map);
+  ASSERT_TRUE(shows_map(s)) << show(s);
+  EXPECT_EQ(s[0], row_of(g.message)) << show(s);
+  EXPECT_EQ(map_of(s), expected_map(&g)) << show(s);
+  EXPECT_EQ(s[g.pc.pos.y + 1][g.pc.pos.x], PC_SYMBOL);
+  ASSERT_GT(g.monster_count, 0u);
+  for (uint32_t i = 0; i < g.monster_count; i++)
+    EXPECT_EQ(s[g.monsters[i].pos.y + 1][g.monsters[i].pos.x], g.monsters[i].symbol);
+
+  /* Keys until four of them have moved the player, an arrow among them;
+   * the blocked ones are sent too, since they change the message. */
+  const std::vector<Key> candidates = {{"Right", KEY_RIGHT}, {"Left", KEY_LEFT}, letter('h'),
+                                       letter('l'), letter('k'), letter('j'), letter('y'),
+                                       letter('u'), letter('b'), letter('n')};
+  std::vector<Key> sent;
+  int moves = 0;
+  for (const Key &k : candidates) {
+    if (g.state != GAME_PLAYING || moves == 4)
+      break;
+    const position_t before = g.pc.pos;
+    game_command(&g, command_for_key(k.code));
+    sent.push_back(k);
+    moves += g.pc.pos.x != before.x || g.pc.pos.y != before.y;
+  }
+  ASSERT_GT(moves, 0) << "the player cannot move at all";
+  t.keys(names(sent));
+  const Screen want = expected_map(&g);
+  s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
+  EXPECT_EQ(map_of(s), want) << "after " << sent.size() << " keys\n" << show(s);
+  EXPECT_EQ(s[0], row_of(g.message)) << show(s);
+  const bool over = g.state != GAME_PLAYING;
+  game_end(&g);
+
+  if (!over) {
+    t.keys({"Q"});
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+    EXPECT_TRUE(t.settings_kept());
+    s = t.screen();
+    EXPECT_TRUE(screen_given_back(s)) << show(s);
+    EXPECT_EQ(t.error_output(), "");
+  }
+}
+
+TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
+{
+  std::vector<Key> keys;
+  uint32_t seed = 0;
+  for (uint32_t candidate = 1; candidate < 300 && keys.empty(); candidate++) {
+    keys = rests_until_lost(candidate, 12, 30);
+    seed = candidate;
+  }
+  ASSERT_FALSE(keys.empty()) << "no seed lost within 30 rests";
+
+  TempDir dir;
+  Terminal t(dir, "--seed " + std::to_string(seed) + " --monsters 12");
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  t.keys(names(keys));
+  Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+  ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(t.has_ended()) << "the lose screen did not wait for a key";
+
+  t.keys({"Left"}); /* any key, an arrow too */
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  EXPECT_TRUE(t.settings_kept());
+  s = t.screen();
+  EXPECT_TRUE(screen_given_back(s)) << show(s);
+}
+
+TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
+{
+  std::vector<Key> keys;
+  uint32_t seed = 0;
+  for (uint32_t candidate = 1; candidate < 300 && keys.empty(); candidate++) {
+    keys = chase_until_won(candidate, 1, 25);
+    seed = candidate;
+  }
+  ASSERT_FALSE(keys.empty()) << "no seed won within 25 keys";
+
+  TempDir dir;
+  const std::string args = "--seed " + std::to_string(seed) + " --monsters 1";
+  {
+    Terminal t(dir, args + " --record game.rec");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.keys(names(keys));
+    const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
+    ASSERT_TRUE(shows_banner(s, win_string)) << show(s);
+    t.keys({"Enter"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+    EXPECT_TRUE(t.settings_kept());
+  }
+
+  recording_t r;
+  char error[512];
+  const std::string path = dir.path + "/game.rec";
+  ASSERT_TRUE(recording_read(path.c_str(), &r, error, sizeof error)) << error;
+  EXPECT_EQ(r.seed, seed);
+  EXPECT_EQ(r.monsters, 1u);
+  std::vector<int> recorded(r.keys, r.keys + r.key_count);
+  recording_free(&r);
+  std::vector<int> typed;
+  for (const Key &k : keys)
+    typed.push_back(k.code);
+  EXPECT_EQ(recorded, typed);
+
+  std::filesystem::remove(dir.path + "/status");
+  Terminal replay(dir, "--replay game.rec");
+  const Screen s = replay.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
+  ASSERT_TRUE(shows_banner(s, win_string)) << show(s);
+  replay.keys({"q"});
+  EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
+  EXPECT_TRUE(replay.settings_kept());
+}
+
+TEST(Play, ASavedLevelLoadsAgain)
+{
+  TempDir dir;
+  std::filesystem::create_directory(dir.path + "/.qovarn");
+  {
+    Terminal t(dir, "--seed 31 --monsters 2 --save");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.keys({"Q"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir.path + "/.qovarn/dungeon"));
+
+  /* The level of seed 31 with the monsters of seed 32, as the rules place
+   * them on the loaded level. */
+  const char *home = getenv("HOME");
+  const std::string saved_home = home ? home : "";
+  setenv("HOME", dir.path.c_str(), 1);
+  game_t g;
+  ASSERT_TRUE(game_start(&g, 32, 3, true));
+  const Screen want = expected_map(&g);
+  game_end(&g);
+  if (home)
+    setenv("HOME", saved_home.c_str(), 1);
+  else
+    unsetenv("HOME");
+
+  std::filesystem::remove(dir.path + "/status");
+  Terminal t(dir, "--seed 32 --monsters 3 --load");
+  const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
+  EXPECT_EQ(map_of(s), want) << show(s);
+  t.keys({"Q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+}
+
+TEST(Play, ATerminalTooSmallIsRefusedAndLeftAsItWas)
+{
+  struct Row {
+    const char *name;
+    int width, height;
+    const char *message;
+  };
+  const Row rows[] = {
+      {"one column short", 79, 24, "Error: the terminal is 79 x 24; qovarn needs at least 80 x 24"},
+      {"one row short", 80, 23, "Error: the terminal is 80 x 23; qovarn needs at least 80 x 24"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    Terminal t(dir, "--seed 1", r.width, r.height);
+    EXPECT_EQ(t.wait_for_exit(), 1);
+    EXPECT_EQ(t.error_output(), std::string(r.message) + "\n");
+    EXPECT_TRUE(t.settings_kept());
+    const Screen s = t.screen();
+    EXPECT_TRUE(screen_given_back(s)) << show(s);
+  }
+}
+
+TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
+{
+  TempDir dir;
+  Terminal t(dir, "--load");
+  EXPECT_EQ(t.wait_for_exit(), 255);
+  EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + dir.path + "/.qovarn/dungeon\n");
+  EXPECT_TRUE(t.settings_kept());
+}
+
+/* The program run with no terminal at all: standard input /dev/null,
+ * output and errors into files. */
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome run_without_terminal(const TempDir &dir, const std::string &args)
+{
+  const std::string command = "cd " + sh_quoted(dir.path) + " && env -u TERM HOME=" +
+                              sh_quoted(dir.path) + " " + sh_quoted(QOVARN) + " " + args +
+                              " > out 2> err; echo $?";
+  const std::string status = shell(command);
+  return {std::atoi(status.c_str()), slurp(dir.path + "/out"), slurp(dir.path + "/err")};
+}
+
+TEST(Program, RefusalsComeFirstAsOneErrorLine)
+{
+  TempDir dir;
+  const std::string head = RECORDING_HEADER "\nseed 3\nmonsters 2\nlevel new\n";
+  std::ofstream(dir.path + "/damaged.rec") << head << "key 1O8\nend\n";
+  std::ofstream(dir.path + "/short.rec") << head << "key 46\nend\n";
+  std::ofstream(dir.path + "/long.rec") << RECORDING_HEADER "\nseed 3\nmonsters 0\nlevel new\n"
+                                        << "key 46\nend\n";
+  struct Row {
+    const char *name;
+    std::string args;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"an unknown option", "--bogus", "Error: unknown option \"--bogus\" (see --help)"},
+      {"a bad number", "--monsters lots",
+       "Error: --monsters wants a number from 0 to 1000, not \"lots\""},
+      {"a missing recording", "--replay none.rec",
+       "Error: Cannot open recording none.rec: No such file or directory"},
+      {"a damaged recording", "--replay damaged.rec",
+       "Error: recording damaged.rec is damaged at line 5: expected \"key N\" or \"end\""},
+      {"a recording that stops before its game", "--replay short.rec",
+       "Error: recording short.rec does not match its game: the keys run out before the game "
+       "ends"},
+      {"a recording with keys after its game", "--replay long.rec",
+       "Error: recording long.rec does not match its game: keys follow the end of the game"},
+      {"no terminal", "--seed 4", "Error: qovarn needs a terminal for its input and output"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    const Outcome run = run_without_terminal(dir, r.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, r.error + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path + "/.qovarn"));
+}
+
+TEST(Program, HelpNamesEveryOption)
+{
+  TempDir dir;
+  const Outcome run = run_without_terminal(dir, "--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char *option :
+       {"--seed N", "--monsters N", "--load", "--save", "--record FILE", "--replay FILE", "--help"})
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+} // namespace
