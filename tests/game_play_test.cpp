@@ -387,7 +387,8 @@ TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   t.keys(names(keys));
   Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
-  ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
+  ASSERT_TRUE(shows_banner(s, lose_string)) << "seed " << seed << ", " << keys.size()
+                                             << " rests\n" << show(s);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(t.has_ended()) << "the lose screen did not wait for a key";
 
@@ -415,7 +416,8 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     t.keys(names(keys));
     const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
-    ASSERT_TRUE(shows_banner(s, win_string)) << show(s);
+    ASSERT_TRUE(shows_banner(s, win_string)) << "seed " << seed << ", " << keys.size()
+                                             << " keys\n" << show(s);
     t.keys({"Enter"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
     EXPECT_TRUE(t.settings_kept());
