@@ -10,11 +10,13 @@
 
 /*
  * Attempts at one room before placement stops drawing for it. Ordinary
- * levels need a few hundred at most; only rooms that leave no space the
- * draws can hit come near, and there drawing on would never end. At the
- * limit a level with MIN_ROOMS rooms or more keeps the rooms it has;
- * one with fewer takes the first 4 x 3 place that fits, scanning rows then
- * columns, without a draw, and goes on with the next room.
+ * levels need a few hundred at most (172 over a million seeds); the limit
+ * is there for rooms that leave no space the draws can hit, where drawing
+ * on would never end. At the limit a level with MIN_ROOMS rooms or more
+ * keeps the rooms it has (room_count and room_list shrink to them); one
+ * with fewer takes the first 4 x 3 place that fits, scanning rows then
+ * columns, without a draw, and goes on with the next room. A seed that
+ * never meets the limit draws exactly as if there were none.
  */
 #define ROOM_ATTEMPT_LIMIT 100000
 
@@ -22,7 +24,9 @@ QOVARN_BEGIN_C
 
 /* Fills hardness, the room and staircase lists and player_pos of d with a
  * new level. The lists must not be allocated (a fresh record, or one that
- * free_dungeon has released); pc_sight and characters are left alone. */
+ * free_dungeon has released); pc_sight and characters are left alone. The
+ * lists are a few dozen bytes: if even they cannot be allocated, it prints
+ * "Error: Out of memory while generating a level" and exits with -1. */
 void gen_random_dungeon(dungeon_t *d);
 
 /* The steps of gen_random_dungeon, in the order it runs them (the player's

@@ -332,8 +332,20 @@ void load_dungeon(dungeon_t *d)
   free(path);
 }
 
-/* Creates the file that will replace path, with the permissions a plain
- * fopen would give it. Null (errno set) when it cannot. */
+/* The permissions for the file that replaces path: those of the file that
+ * is there, else what a plain fopen would give a new one. */
+static mode_t replacement_mode(const char *path)
+{
+  struct stat old;
+  if (stat(path, &old) == 0 && S_ISREG(old.st_mode))
+    return old.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+/* Creates the file that will replace path, next to it in the same
+ * directory. Null (errno set) when it cannot. */
 static FILE *create_beside(const char *path, char **temp_path)
 {
   const size_t len = strlen(path);
@@ -347,9 +359,7 @@ static FILE *create_beside(const char *path, char **temp_path)
     free(temp);
     return nullptr;
   }
-  const mode_t mask = umask(0);
-  umask(mask);
-  FILE *f = fchmod(fd, 0666 & ~mask) == 0 ? fdopen(fd, "w") : nullptr;
+  FILE *f = fchmod(fd, replacement_mode(path)) == 0 ? fdopen(fd, "w") : nullptr;
   if (f == nullptr) {
     close(fd);
     unlink(temp);

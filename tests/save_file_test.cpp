@@ -224,6 +224,19 @@ TEST(SaveFile, SaveWritesTheExactLayout)
   EXPECT_EQ(std::distance(fs::directory_iterator(home.save_dir()), fs::directory_iterator()), 1);
 }
 
+TEST(SaveFile, SaveKeepsTheOldFilesPermissions)
+{
+  TempHome home;
+  SixRoomLevel r;
+  const mode_t old_mask = umask(022);
+  save_dungeon(&r.d);
+  EXPECT_EQ(fs::status(home.save_file()).permissions(), fs::perms(0644)) << "as fopen makes it";
+  chmod(home.save_file().c_str(), 0640);
+  save_dungeon(&r.d);
+  EXPECT_EQ(fs::status(home.save_file()).permissions(), fs::perms(0640));
+  umask(old_mask);
+}
+
 TEST(SaveFile, SaveThenLoadGivesTheSameLevel)
 {
   Record generated;
