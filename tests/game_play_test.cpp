@@ -115,7 +115,7 @@ struct TempDir {
 class Terminal {
 public:
   Terminal(const TempDir &dir, const std::string &args, int width = SCREEN_WIDTH,
-           int height = SCREEN_HEIGHT)
+           int height = SCREEN_HEIGHT, const std::string &wrapper = "")
       : dir_(dir.path), height_(height)
   {
     static int count = 0;
@@ -126,7 +126,7 @@ public:
                                        << "set -g history-limit 0\n";
     const std::string script = "cd " + sh_quoted(dir_) +
                                " || exit; unset LINES COLUMNS; export HOME=" + sh_quoted(dir_) +
-                               " TERM=screen; stty -g > stty.before; " + sh_quoted(QOVARN) + " " +
+                               " TERM=screen; stty -g > stty.before; " + wrapper + " " + sh_quoted(QOVARN) + " " +
                                args + " 2> stderr; s=$?; stty -g > stty.after; echo $s > status";
     tmux("-f " + sh_quoted(dir_ + "/tmux.conf") + " new-session -d -s game -x " +
          std::to_string(width) + " -y " + std::to_string(height) + " " + sh_quoted(script));
@@ -509,6 +509,44 @@ TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
   EXPECT_EQ(t.wait_for_exit(), 255);
   EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + dir.path + "/.qovarn/dungeon\n");
   EXPECT_TRUE(t.settings_kept());
+}
+
+TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
+{
+#ifndef QOVARN_VALGRIND
+  GTEST_SKIP() << "valgrind is not installed, or this is a sanitizer build";
+#else
+  std::vector<Key> keys;
+  uint32_t seed = 0;
+  for (uint32_t candidate = 1; candidate < 300 && keys.empty(); candidate++) {
+    keys = rests_until_lost(candidate, 5, 12);
+    seed = candidate;
+  }
+  ASSERT_FALSE(keys.empty()) << "no seed lost within 12 rests";
+  /* Memory errors and lost blocks fail the run; ncurses keeps some of its
+   * own blocks to the end, which are not the game's. */
+  const std::string valgrind = sh_quoted(QOVARN_VALGRIND) +
+                               " --quiet --error-exitcode=99 --leak-check=full"
+                               " --errors-for-leak-kinds=definite,indirect --log-file=valgrind.log";
+  TempDir dir;
+  std::filesystem::create_directory(dir.path + "/.qovarn");
+  {
+    Terminal t(dir, "--seed " + std::to_string(seed) + " --monsters 5 --save --record game.rec",
+               SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.keys(names(keys));
+    const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+    ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
+    t.keys({"Enter"});
+    EXPECT_EQ(t.wait_for_exit(), 0) << slurp(dir.path + "/valgrind.log");
+  }
+  std::filesystem::remove(dir.path + "/status");
+  Terminal replay(dir, "--replay game.rec", SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
+  const Screen s = replay.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+  ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
+  replay.keys({"Enter"});
+  EXPECT_EQ(replay.wait_for_exit(), 0) << slurp(dir.path + "/valgrind.log");
+#endif
 }
 
 /* The program run with no terminal at all: standard input /dev/null,
