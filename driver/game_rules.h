@@ -107,9 +107,9 @@ void game_end(game_t *g);
 bool game_set_up(game_t *g, uint32_t capacity);
 
 /* Places up to count monsters (no more than the room left) with
- * game_add_monster: each on an interior open cell that the player does not
- * see and nobody stands on, drawn with randrange from the cells left in
- * row order; then its kind randrange(0, 15) and its speed
+ * game_add_monster. Each draws, in this order, its cell with randrange
+ * among the interior open cells that the player does not see and nobody
+ * stands on, its kind randrange(0, 15) and its speed
  * randrange(MONSTER_SPEED_MIN, MONSTER_SPEED_MAX). Stops early when no
  * such cell is left. Declares the game won when no monster stands. */
 void game_place_monsters(game_t *g, uint32_t count);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,24 @@ TEST(Turns, FasterMonstersActMoreOftenBetweenThePlayersTurns)
     EXPECT_EQ(m->pos.x, 30 - r.steps);
     EXPECT_EQ(level.g.state, GAME_PLAYING);
   }
+}
+
+TEST(Turns, ClocksNearTheirLimitAreWoundBackInOrder)
+{
+  /* Without the wind-back the clocks would pass INT32_MAX within these
+   * rests, and a wrapped clock would hand the monster turn after turn. */
+  Level level(at(5, 10));
+  level.open(2, 10, 40, 10);
+  level.start();
+  character_t *m = level.monster(at(30, 10), NPC_TELE, 20);
+  const int32_t near_limit = INT32_MAX - 250;
+  level.g.pc.next_turn = near_limit; /* both queued: their order stays */
+  m->next_turn = near_limit;
+  for (int i = 0; i < 5; i++)
+    game_command(&level.g, COMMAND_REST);
+  EXPECT_EQ(m->pos.x, 30 - 10);
+  EXPECT_LT(level.g.pc.next_turn, near_limit);
+  EXPECT_GE(m->next_turn, level.g.pc.next_turn);
 }
 
 TEST(Wishes, MovingDiggingAndKilling)
