@@ -243,14 +243,14 @@ void game_place_monsters(game_t *g, uint32_t count)
         cells[free_cells++] = {.x = static_cast<uint8_t>(x), .y = static_cast<uint8_t>(y)};
     }
   }
+  count = min(count, g->monster_capacity - g->monster_count);
   for (uint32_t placed = 0; placed < count && free_cells > 0; placed++) {
     const int32_t pick = randrange(0, static_cast<int32_t>(free_cells) - 1);
     const position_t pos = cells[pick];
     cells[pick] = cells[--free_cells];
-    const uint32_t kind = static_cast<uint32_t>(randrange(0, static_cast<int32_t>(MONSTER_KINDS) - 1));
+    const int32_t kind = randrange(0, static_cast<int32_t>(MONSTER_KINDS) - 1);
     const int32_t speed = randrange(MONSTER_SPEED_MIN, MONSTER_SPEED_MAX);
-    if (!game_add_monster(g, pos, kind, speed))
-      break;
+    game_add_monster(g, pos, static_cast<uint32_t>(kind), speed);
   }
   if (g->monsters_alive == 0)
     g->state = GAME_WON;

@@ -121,7 +121,7 @@ static void play(game_t *g, const recording_t *replay, FILE *record)
 
 int main(int argc, char *argv[])
 {
-  static char error[ERROR_SIZE];
+  char error[ERROR_SIZE];
   options_t o;
   if (!parse_options(argc, argv, &o, error, sizeof error))
     return fail(error);
@@ -149,7 +149,7 @@ int main(int argc, char *argv[])
   }
 
   const uint32_t seed = o.seed_given ? o.seed : static_cast<uint32_t>(time(nullptr));
-  static game_t g;
+  game_t g;
   if (!game_start(&g, seed, o.monsters, o.load)) {
     recording_free(&replay);
     return fail("out of memory");
