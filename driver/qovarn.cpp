@@ -32,6 +32,10 @@
 /* The pause before each replayed key: a turn every 80 ms can be followed. */
 static constexpr int REPLAY_STEP_MS = 80;
 
+/* How long the last move of a game stays on the screen before the end
+ * screen; keys typed meanwhile (a held key) are dropped. */
+static constexpr int END_PAUSE_MS = 400;
+
 /* Room for a message that names a path. */
 static constexpr size_t ERROR_SIZE = PATH_MAX + 256;
 
@@ -111,7 +115,9 @@ static void play(game_t *g, const recording_t *replay, FILE *record)
   }
   if (g->state == GAME_QUIT)
     return;
-  /* Keys typed ahead (or during a replay) must not dismiss the end unseen. */
+  /* Keys typed ahead, held down or pressed during a replay must not
+   * dismiss the end screen unseen. */
+  napms(END_PAUSE_MS);
   flushinp();
   if (g->state == GAME_WON)
     display_win();
@@ -165,6 +171,9 @@ int main(int argc, char *argv[])
   }
 
   init_screen();
+  /* Draw every refresh whole even while keys wait: each turn is shown, and
+   * the end screen is never held back by input about to be flushed. */
+  typeahead(-1);
   play(&g, o.replay_path ? &replay : nullptr, record);
   destroy_screen();
 

@@ -385,7 +385,10 @@ TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
   TempDir dir;
   Terminal t(dir, "--seed " + std::to_string(seed) + " --monsters 12");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-  t.keys(names(keys));
+  /* Keys typed past the fatal one must not dismiss the screen unseen. */
+  std::vector<std::string> typed = names(keys);
+  typed.insert(typed.end(), {".", ".", "l"});
+  t.keys(typed);
   Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
   ASSERT_TRUE(shows_banner(s, lose_string)) << "seed " << seed << ", " << keys.size()
                                              << " rests\n" << show(s);
