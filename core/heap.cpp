@@ -11,6 +11,7 @@
  */
 #include "heap.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +26,11 @@ struct heap_node {
   uint32_t mark;       /* 1 once it lost a child since it last became one */
 };
 
-/* Degrees 0 to 63. A tree of degree k holds at least the (k+2)-th
- * Fibonacci number of nodes, so no 32-bit size gets past degree 45. */
+/* Degrees 0 to 63, one bit each in a 64-bit mask. A tree of degree k holds
+ * at least the (k+2)-th Fibonacci number of nodes, so no 32-bit size gets
+ * past degree 45. */
 static constexpr uint32_t DEGREE_SLOTS = 64;
+static_assert(DEGREE_SLOTS == 64, "one bit of a uint64_t per slot");
 
 typedef int32_t (*heap_compare_t)(const void *key, const void *with);
 
@@ -126,54 +129,52 @@ static inline void heap_link(heap_node_t *node, heap_node_t *root)
 
 /*
  * Links roots of equal degree until all differ, walking from min to the end
- * of the opened root list, then rebuilds the root list from the table in
- * slot order. Only the slots up to the highest degree met are cleared and
- * rescanned: degrees stay logarithmic in the size, so that is a handful.
+ * of the opened root list and making each root it reaches parentless (the
+ * removed minimum's children come first), then rebuilds the root list from the table in
+ * slot order. A bit per slot says which slots hold a root, so nothing is
+ * cleared beforehand and the rebuild visits only the occupied slots; the
+ * exchange and the choice of min compile to conditional moves, since their
+ * outcomes follow the data and defeat branch prediction.
  */
 static void heap_consolidate(heap_t *h)
 {
   const heap_compare_t compare = h->compare;
-  heap_node_t *table[DEGREE_SLOTS];
-  uint32_t used = 0; /* slots [0, used) are initialised */
+  heap_node_t *table[DEGREE_SLOTS]; /* slot d is set only when bit d of held is */
+  uint64_t held = 0;
 
   h->min->prev->next = nullptr;
   heap_node_t *next;
   for (heap_node_t *x = h->min; x; x = next) {
     next = x->next;
+    __builtin_prefetch(next); /* the walk is a chain of cache misses */
+    x->parent = nullptr;
     uint32_t degree = x->degree;
-    while (degree < used && table[degree]) {
+    while (held & (uint64_t{1} << degree)) {
       heap_node_t *y = table[degree];
-      if (compare(x->datum, y->datum) > 0) {
-        heap_node_t *swap = x;
-        x = y;
-        y = swap;
-      }
-      table[degree] = nullptr;
-      heap_link(y, x);
+      /* On a tie the walker stays on top. */
+      const bool exchange = compare(x->datum, y->datum) > 0;
+      heap_node_t *top = exchange ? y : x;
+      heap_node_t *under = exchange ? x : y;
+      held &= ~(uint64_t{1} << degree);
+      heap_link(under, top);
+      x = top;
       degree++;
     }
-    while (used <= degree) {
-      table[used++] = nullptr;
-    }
+    held |= uint64_t{1} << degree;
     table[degree] = x;
   }
 
-  heap_node_t *min = nullptr;
-  for (uint32_t i = 0; i < used; i++) {
-    heap_node_t *r = table[i];
-    if (!r) {
-      continue;
-    }
-    if (!min) {
-      r->next = r;
-      r->prev = r;
-      min = r;
-    } else {
-      insert_heap_node_in_list(r, min);
-      if (compare(r->datum, min->datum) < 0) {
-        min = r;
-      }
-    }
+  /* At least one root is left: the caller removed a node from a heap of two
+   * or more. Of equal least roots, the lowest slot's stays min. */
+  heap_node_t *min = table[std::countr_zero(held)];
+  held &= held - 1;
+  min->next = min;
+  min->prev = min;
+  while (held) {
+    heap_node_t *r = table[std::countr_zero(held)];
+    held &= held - 1;
+    insert_heap_node_in_list(r, min);
+    min = compare(r->datum, min->datum) < 0 ? r : min;
   }
   h->min = min;
 }
@@ -189,13 +190,10 @@ void *heap_remove_min(heap_t *h)
     free(min);
     h->min = nullptr;
   } else {
-    heap_node_t *child = min->child;
-    if (child) {
-      for (heap_node_t *c = child; c->parent; c = c->next) {
-        c->parent = nullptr;
-      }
-      splice_heap_node_lists(min, child);
-    }
+    /* The children join the root list still pointing at min as their
+     * parent; the consolidation clears that as its walk reaches each of
+     * them, which spares a pass of its own over nodes not yet in cache. */
+    splice_heap_node_lists(min, min->child);
     remove_heap_node_from_list(min);
     h->min = min->next;
     free(min);
@@ -205,15 +203,13 @@ void *heap_remove_min(heap_t *h)
   return v;
 }
 
-/* Moves n from the child list of p to the root list, unmarked. */
+/* Moves n from the child list of p to the root list, unmarked. The child
+ * entry passes to n's successor when it was n, and is cleared with the last
+ * child. */
 static inline void heap_cut(heap_t *h, heap_node_t *n, heap_node_t *p)
 {
-  if (--p->degree == 0) {
-    p->child = nullptr;
-  }
-  if (p->child == n) {
-    p->child = n->next;
-  }
+  heap_node_t *entry = p->child == n ? n->next : p->child;
+  p->child = --p->degree ? entry : nullptr;
   remove_heap_node_from_list(n);
   n->parent = nullptr;
   n->mark = 0;
