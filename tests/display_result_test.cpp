@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "display_result.h"
+#include "temp_dir.h"
 #include "tmux_screen.h"
 
 namespace {
@@ -47,14 +47,6 @@ std::string filled_row(int r)
     row += static_cast<char>('a' + (r + c) % 26);
   }
   return row;
-}
-
-std::string read_file(const std::string &path)
-{
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 } // namespace
@@ -143,12 +135,12 @@ TEST(EndScreens, ShowBannerAndPromptThenReturnAfterOneKey)
 
     /* The probe reads one more key once the screen returns: it must be the
      * second key sent, not what is left of the first. */
-    term.send_key(k.key);
-    term.send_key("x");
-    int status = -1;
-    ASSERT_TRUE(term.wait_for_exit(&status)) << "the end screen took more than one key";
+    term.send_keys({k.key});
+    term.send_keys({"x"});
+    const std::optional<int> status = term.wait_for_exit();
+    ASSERT_TRUE(status) << "the end screen took more than one key";
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(read_file(report), "next key x\n");
+    EXPECT_EQ(read_text(report), "next key x\n");
     EXPECT_EQ(term.error_output(), "");
   }
 }

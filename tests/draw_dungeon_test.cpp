@@ -6,15 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "draw_dungeon.h"
+#include "run_program.h"
 #include "screen_level.h"
+#include "temp_dir.h"
 #include "tmux_screen.h"
 
 namespace {
@@ -55,9 +53,9 @@ Screen blank_screen()
 /* Sends the probe's last key and checks that it ended cleanly. */
 void expect_clean_exit(const TmuxScreen &term)
 {
-  term.send_key("q");
-  int status = -1;
-  ASSERT_TRUE(term.wait_for_exit(&status)) << "the probe is still running";
+  term.send_keys({"q"});
+  const std::optional<int> status = term.wait_for_exit();
+  ASSERT_TRUE(status) << "the probe is still running";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(term.error_output(), "");
 }
@@ -148,7 +146,7 @@ TEST(GameScreen, DrawsOneCellAtItsRowAndColumnAndRedrawsItWhenLeft)
 
   TmuxScreen term({PROBE, "cells"});
   ASSERT_TRUE(screen_is(term.wait_for(with_characters), with_characters)) << term.error_output();
-  term.send_key("n");
+  term.send_keys({"n"});
   ASSERT_TRUE(screen_is(term.wait_for(left), left)) << term.error_output();
   expect_clean_exit(term);
 }
@@ -185,7 +183,7 @@ TEST(GameScreen, KeysArriveOneAtATimeUnechoedWithTheCursorHidden)
     SCOPED_TRACE(k.name);
     Screen want = blank_screen();
     want[0] = row_of(std::string("key ") + k.read);
-    term.send_key(k.sent);
+    term.send_keys({k.sent});
     /* An echoed key would stand at row 12, column 40, where the cursor is. */
     ASSERT_TRUE(screen_is(term.wait_for(want), want)) << term.error_output();
     EXPECT_FALSE(term.cursor_visible());
@@ -195,20 +193,11 @@ TEST(GameScreen, KeysArriveOneAtATimeUnechoedWithTheCursorHidden)
 
 TEST(ScreenBuild, ConfigureStopsAndNamesThePackageWhenNcursesIsMissing)
 {
-  std::string dir = (std::filesystem::temp_directory_path() / "qovarn-configure-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  std::string command = std::string("'") + QOVARN_CMAKE + "' -S '" + QOVARN_SOURCE_DIR + "' -B '" + dir +
-                        "' -DCMAKE_DISABLE_FIND_PACKAGE_Curses=ON </dev/null 2>&1";
-  FILE *out = popen(command.c_str(), "r");
-  ASSERT_NE(out, nullptr);
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, out)) > 0) {
-    text.append(buf, n);
-  }
-  int status = pclose(out);
-  std::filesystem::remove_all(dir);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << text;
+  TempDir dir("qovarn-configure");
+  const RunResult r = run_program({QOVARN_CMAKE, "-S", QOVARN_SOURCE_DIR, "-B", dir.path(),
+                                   "-DCMAKE_DISABLE_FIND_PACKAGE_Curses=ON"},
+                                  environment({}));
+  const std::string text = r.out + r.err;
+  EXPECT_TRUE(r.status > 0) << text;
   EXPECT_NE(text.find("libncurses-dev"), std::string::npos) << text;
 }

@@ -6,21 +6,14 @@
  */
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-extern char **environ;
+#include "run_program.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -29,85 +22,13 @@ namespace {
 const std::string PROGRAM = std::string(QOVARN_BIN_DIR) + "/dungeon_generator";
 constexpr size_t LEVEL_BYTES = 21 * 81;
 
-struct RunResult {
-  int status; /* exit status, or -1 when the program did not exit */
-  std::string out;
-  std::string err;
-};
-
-std::string read_text(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_text(const std::string &path, const std::string &bytes)
-{
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-/* A temporary directory, removed with its contents. */
-class TempDir {
-public:
-  TempDir()
-  {
-    char pattern[] = "/tmp/qovarn-generator-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &path() const { return path_; }
-  std::string save_dir() const { return path_ + "/.qovarn"; }
-  std::string save_file() const { return path_ + "/.qovarn/dungeon"; }
-
-private:
-  std::string path_;
-};
-
 /* Runs dungeon_generator with args, HOME set to home (unset when empty),
  * standard input from /dev/null. */
 RunResult run(const std::vector<std::string> &args, const std::optional<std::string> &home)
 {
-  TempDir scratch;
-  const std::string out_path = scratch.path() + "/out";
-  const std::string err_path = scratch.path() + "/err";
-
-  std::vector<std::string> env;
-  for (char **e = environ; *e != nullptr; e++)
-    if (strncmp(*e, "HOME=", 5) != 0)
-      env.emplace_back(*e);
-  if (home)
-    env.push_back("HOME=" + *home);
-  std::vector<char *> envp;
-  for (std::string &e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  std::vector<std::string> argv_strings = {PROGRAM};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char *> argv;
-  for (std::string &a : argv_strings)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid;
-  RunResult result = {-1, "", ""};
-  if (posix_spawn(&pid, PROGRAM.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = read_text(out_path);
-  result.err = read_text(err_path);
-  return result;
+  std::vector<std::string> argv = {PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, environment_with_home(home));
 }
 
 /* The printout rows of a run's output. */

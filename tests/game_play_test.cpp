@@ -12,195 +12,53 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "display_result.h"
 #include "distance_map.h"
 #include "game_rules.h"
 #include "keys.h"
 #include "recording.h"
+#include "run_program.h"
+#include "temp_dir.h"
+#include "tmux_screen.h"
 
 #include <curses.h> /* the key codes only */
-
-extern char **environ;
 
 namespace {
 
 const std::string QOVARN = std::string(QOVARN_BIN_DIR) + "/qovarn";
 
-/* Long enough for a sanitizer build on a busy machine; only a failing test
- * waits this long. */
-constexpr auto DEADLINE = std::chrono::seconds(40);
-constexpr auto POLL = std::chrono::milliseconds(40);
-
-using Screen = std::vector<std::string>;
-
-std::string sh_quoted(const std::string &s)
+/* qovarn's command line: args split at their spaces, after the command
+ * line of the program it runs under, if any. */
+std::vector<std::string> qovarn_argv(const std::string &args,
+                                     const std::vector<std::string> &under = {})
 {
-  std::string out = "'";
-  for (char c : s)
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+  std::vector<std::string> argv = under;
+  argv.push_back(QOVARN);
+  std::istringstream words(args);
+  for (std::string w; words >> w;)
+    argv.push_back(w);
+  return argv;
 }
-
-std::string slurp(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-/* Runs a shell command with no standard input; its standard output. */
-std::string shell(const std::string &command)
-{
-  FILE *p = popen((command + " </dev/null").c_str(), "r");
-  if (!p)
-    return "";
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-    out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::string show(const Screen &screen)
-{
-  std::string out;
-  for (size_t r = 0; r < screen.size(); r++)
-    out += (r < 10 ? " " : "") + std::to_string(r) + " |" + screen[r] + "|\n";
-  return out;
-}
-
-/* A fresh temporary directory, removed with everything in it. */
-struct TempDir {
-  std::string path;
-  TempDir()
-  {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qovarn-play-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    path = pattern;
-  }
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  ~TempDir()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
 
 /*
- * qovarn with args in a tmux pane of its own, width x height, in a fresh
- * directory that is also its HOME. A shell around it keeps the terminal
- * settings from before and after (stty -g) and the exit status in files.
- * The destructor kills the tmux server.
+ * qovarn with args in a tmux pane of its own, width x height, in dir, which
+ * is also its HOME.
  */
-class Terminal {
+class Terminal : public TmuxScreen {
 public:
   Terminal(const TempDir &dir, const std::string &args, int width = SCREEN_WIDTH,
-           int height = SCREEN_HEIGHT, const std::string &wrapper = "")
-      : dir_(dir.path), height_(height)
+           int height = SCREEN_HEIGHT, const std::vector<std::string> &under = {})
+      : TmuxScreen(qovarn_argv(args, under), {.dir = dir.path(), .width = width, .height = height})
   {
-    static int count = 0;
-    socket_ = "qovarn-game-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    std::ofstream(dir_ + "/tmux.conf") << "set -g status off\n"
-                                       << "set -g remain-on-exit on\n"
-                                       << "set -g default-terminal screen\n"
-                                       << "set -g history-limit 0\n";
-    const std::string script = "cd " + sh_quoted(dir_) +
-                               " || exit; unset LINES COLUMNS; export HOME=" + sh_quoted(dir_) +
-                               " TERM=screen; stty -g > stty.before; " + wrapper + " " + sh_quoted(QOVARN) + " " +
-                               args + " 2> stderr; s=$?; stty -g > stty.after; echo $s > status";
-    tmux("-f " + sh_quoted(dir_ + "/tmux.conf") + " new-session -d -s game -x " +
-         std::to_string(width) + " -y " + std::to_string(height) + " " + sh_quoted(script));
   }
-  Terminal(const Terminal &) = delete;
-  Terminal &operator=(const Terminal &) = delete;
-  ~Terminal() { tmux("kill-server"); }
-
-  Screen screen() const
-  {
-    std::istringstream text(tmux("capture-pane -p -t game"));
-    Screen rows;
-    for (std::string line; std::getline(text, line);)
-      rows.push_back(line);
-    rows.resize(static_cast<size_t>(height_));
-    for (std::string &row : rows)
-      row.resize(SCREEN_WIDTH, ' ');
-    return rows;
-  }
-
-  /* Polls until done holds or the deadline passes; the last screen. */
-  Screen wait_for(const std::function<bool(const Screen &)> &done) const
-  {
-    const auto end = std::chrono::steady_clock::now() + DEADLINE;
-    Screen s = screen();
-    while (!done(s) && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(POLL);
-      s = screen();
-    }
-    return s;
-  }
-
-  /* Sends keys by their tmux names ("l", "Left", "Enter"). */
-  void keys(const std::vector<std::string> &names) const
-  {
-    std::string command = "send-keys -t game";
-    for (const std::string &k : names)
-      command += " " + sh_quoted(k);
-    tmux(command);
-  }
-
-  /* The exit status once the program has ended, or -1 at the deadline. */
-  int wait_for_exit() const
-  {
-    const auto end = std::chrono::steady_clock::now() + DEADLINE;
-    while (!std::filesystem::exists(dir_ + "/status")) {
-      if (std::chrono::steady_clock::now() >= end)
-        return -1;
-      std::this_thread::sleep_for(POLL);
-    }
-    std::this_thread::sleep_for(POLL); /* the shell may still be writing */
-    return std::stoi(slurp(dir_ + "/status"));
-  }
-
-  bool has_ended() const { return std::filesystem::exists(dir_ + "/status"); }
-
-  /* The terminal settings before and after the program, as stty saw them. */
-  bool settings_kept() const
-  {
-    const std::string before = slurp(dir_ + "/stty.before");
-    return !before.empty() && before == slurp(dir_ + "/stty.after");
-  }
-
-  std::string error_output() const { return slurp(dir_ + "/stderr"); }
-
-private:
-  std::string tmux(const std::string &command) const
-  {
-    return shell("env -u TMUX -u TMUX_PANE tmux -L " + socket_ + " " + command + " 2>/dev/null");
-  }
-
-  std::string dir_;
-  std::string socket_;
-  int height_;
 };
 
 /* What the map rows 1 to 21 of the screen must hold for the game g. */
@@ -219,13 +77,6 @@ Screen expected_map(game_t *g)
 Screen map_of(const Screen &s)
 {
   return Screen(s.begin() + 1, s.begin() + 1 + MAP_HEIGHT);
-}
-
-std::string row_of(const std::string &text)
-{
-  std::string row = text.substr(0, SCREEN_WIDTH);
-  row.resize(SCREEN_WIDTH, ' ');
-  return row;
 }
 
 bool shows_map(const Screen &s)
@@ -354,7 +205,7 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
     moves += g.pc.pos.x != before.x || g.pc.pos.y != before.y;
   }
   ASSERT_GT(moves, 0) << "the player cannot move at all";
-  t.keys(names(sent));
+  t.send_keys(names(sent));
   const Screen want = expected_map(&g);
   s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
   EXPECT_EQ(map_of(s), want) << "after " << sent.size() << " keys\n" << show(s);
@@ -363,10 +214,10 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
   game_end(&g);
 
   if (!over) {
-    t.keys({"Q"});
+    t.send_keys({"Q"});
     EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
     EXPECT_TRUE(t.settings_kept());
-    s = t.screen();
+    s = t.capture();
     EXPECT_TRUE(screen_given_back(s)) << show(s);
     EXPECT_EQ(t.error_output(), "");
   }
@@ -388,17 +239,17 @@ TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
   /* Keys typed past the fatal one must not dismiss the screen unseen. */
   std::vector<std::string> typed = names(keys);
   typed.insert(typed.end(), {".", ".", "l"});
-  t.keys(typed);
+  t.send_keys(typed);
   Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
   ASSERT_TRUE(shows_banner(s, lose_string)) << "seed " << seed << ", " << keys.size()
                                              << " rests\n" << show(s);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(t.has_ended()) << "the lose screen did not wait for a key";
 
-  t.keys({"Left"}); /* any key, an arrow too */
+  t.send_keys({"Left"}); /* any key, an arrow too */
   EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
   EXPECT_TRUE(t.settings_kept());
-  s = t.screen();
+  s = t.capture();
   EXPECT_TRUE(screen_given_back(s)) << show(s);
 }
 
@@ -417,18 +268,18 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
   {
     Terminal t(dir, args + " --record game.rec");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-    t.keys(names(keys));
+    t.send_keys(names(keys));
     const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
     ASSERT_TRUE(shows_banner(s, win_string)) << "seed " << seed << ", " << keys.size()
                                              << " keys\n" << show(s);
-    t.keys({"Enter"});
+    t.send_keys({"Enter"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
     EXPECT_TRUE(t.settings_kept());
   }
 
   recording_t r;
   char error[512];
-  const std::string path = dir.path + "/game.rec";
+  const std::string path = dir.path() + "/game.rec";
   ASSERT_TRUE(recording_read(path.c_str(), &r, error, sizeof error)) << error;
   EXPECT_EQ(r.seed, seed);
   EXPECT_EQ(r.monsters, 1u);
@@ -439,11 +290,10 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
     typed.push_back(k.code);
   EXPECT_EQ(recorded, typed);
 
-  std::filesystem::remove(dir.path + "/status");
   Terminal replay(dir, "--replay game.rec");
   const Screen s = replay.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
   ASSERT_TRUE(shows_banner(s, win_string)) << show(s);
-  replay.keys({"q"});
+  replay.send_keys({"q"});
   EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
   EXPECT_TRUE(replay.settings_kept());
 }
@@ -451,34 +301,30 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
 TEST(Play, ASavedLevelLoadsAgain)
 {
   TempDir dir;
-  std::filesystem::create_directory(dir.path + "/.qovarn");
+  std::filesystem::create_directory(dir.path() + "/.qovarn");
   {
     Terminal t(dir, "--seed 31 --monsters 2 --save");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-    t.keys({"Q"});
+    t.send_keys({"Q"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
   }
-  ASSERT_TRUE(std::filesystem::exists(dir.path + "/.qovarn/dungeon"));
+  ASSERT_TRUE(std::filesystem::exists(dir.path() + "/.qovarn/dungeon"));
 
   /* The level of seed 31 with the monsters of seed 32, as the rules place
    * them on the loaded level. */
-  const char *home = getenv("HOME");
-  const std::string saved_home = home ? home : "";
-  setenv("HOME", dir.path.c_str(), 1);
-  game_t g;
-  ASSERT_TRUE(game_start(&g, 32, 3, true));
-  const Screen want = expected_map(&g);
-  game_end(&g);
-  if (home)
-    setenv("HOME", saved_home.c_str(), 1);
-  else
-    unsetenv("HOME");
+  Screen want;
+  {
+    ScopedHome home(dir.path());
+    game_t g;
+    ASSERT_TRUE(game_start(&g, 32, 3, true));
+    want = expected_map(&g);
+    game_end(&g);
+  }
 
-  std::filesystem::remove(dir.path + "/status");
   Terminal t(dir, "--seed 32 --monsters 3 --load");
   const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
   EXPECT_EQ(map_of(s), want) << show(s);
-  t.keys({"Q"});
+  t.send_keys({"Q"});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
 }
 
@@ -500,7 +346,7 @@ TEST(Play, ATerminalTooSmallIsRefusedAndLeftAsItWas)
     EXPECT_EQ(t.wait_for_exit(), 1);
     EXPECT_EQ(t.error_output(), std::string(r.message) + "\n");
     EXPECT_TRUE(t.settings_kept());
-    const Screen s = t.screen();
+    const Screen s = t.capture();
     EXPECT_TRUE(screen_given_back(s)) << show(s);
   }
 }
@@ -510,7 +356,7 @@ TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
   TempDir dir;
   Terminal t(dir, "--load");
   EXPECT_EQ(t.wait_for_exit(), 255);
-  EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + dir.path + "/.qovarn/dungeon\n");
+  EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + dir.path() + "/.qovarn/dungeon\n");
   EXPECT_TRUE(t.settings_kept());
 }
 
@@ -528,54 +374,46 @@ TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
   ASSERT_FALSE(keys.empty()) << "no seed lost within 12 rests";
   /* Memory errors and lost blocks fail the run; ncurses keeps some of its
    * own blocks to the end, which are not the game's. */
-  const std::string valgrind = sh_quoted(QOVARN_VALGRIND) +
-                               " --quiet --error-exitcode=99 --leak-check=full"
-                               " --errors-for-leak-kinds=definite,indirect --log-file=valgrind.log";
+  const std::vector<std::string> valgrind = {QOVARN_VALGRIND, "--quiet", "--error-exitcode=99",
+                                             "--leak-check=full",
+                                             "--errors-for-leak-kinds=definite,indirect",
+                                             "--log-file=valgrind.log"};
   TempDir dir;
-  std::filesystem::create_directory(dir.path + "/.qovarn");
+  std::filesystem::create_directory(dir.path() + "/.qovarn");
   {
     Terminal t(dir, "--seed " + std::to_string(seed) + " --monsters 5 --save --record game.rec",
                SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-    t.keys(names(keys));
+    t.send_keys(names(keys));
     const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
     ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
-    t.keys({"Enter"});
-    EXPECT_EQ(t.wait_for_exit(), 0) << slurp(dir.path + "/valgrind.log");
+    t.send_keys({"Enter"});
+    EXPECT_EQ(t.wait_for_exit(), 0) << read_text(dir.path() + "/valgrind.log");
   }
-  std::filesystem::remove(dir.path + "/status");
   Terminal replay(dir, "--replay game.rec", SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
   const Screen s = replay.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
   ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
-  replay.keys({"Enter"});
-  EXPECT_EQ(replay.wait_for_exit(), 0) << slurp(dir.path + "/valgrind.log");
+  replay.send_keys({"Enter"});
+  EXPECT_EQ(replay.wait_for_exit(), 0) << read_text(dir.path() + "/valgrind.log");
 #endif
 }
 
 /* The program run with no terminal at all: standard input /dev/null,
- * output and errors into files. */
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome run_without_terminal(const TempDir &dir, const std::string &args)
+ * output and errors caught, TERM unset, in dir, which is also its HOME. */
+RunResult run_without_terminal(const TempDir &dir, const std::string &args)
 {
-  const std::string command = "cd " + sh_quoted(dir.path) + " && env -u TERM HOME=" +
-                              sh_quoted(dir.path) + " " + sh_quoted(QOVARN) + " " + args +
-                              " > out 2> err; echo $?";
-  const std::string status = shell(command);
-  return {std::atoi(status.c_str()), slurp(dir.path + "/out"), slurp(dir.path + "/err")};
+  return run_program(qovarn_argv(args), environment({"TERM", "HOME"}, {"HOME=" + dir.path()}),
+                     dir.path());
 }
 
 TEST(Program, RefusalsComeFirstAsOneErrorLine)
 {
   TempDir dir;
   const std::string head = RECORDING_HEADER "\nseed 3\nmonsters 2\nlevel new\n";
-  std::ofstream(dir.path + "/damaged.rec") << head << "key 1O8\nend\n";
-  std::ofstream(dir.path + "/short.rec") << head << "key 46\nend\n";
-  std::ofstream(dir.path + "/long.rec") << RECORDING_HEADER "\nseed 3\nmonsters 0\nlevel new\n"
-                                        << "key 46\nend\n";
+  std::ofstream(dir.path() + "/damaged.rec") << head << "key 1O8\nend\n";
+  std::ofstream(dir.path() + "/short.rec") << head << "key 46\nend\n";
+  std::ofstream(dir.path() + "/long.rec") << RECORDING_HEADER "\nseed 3\nmonsters 0\nlevel new\n"
+                                          << "key 46\nend\n";
   struct Row {
     const char *name;
     std::string args;
@@ -598,18 +436,18 @@ TEST(Program, RefusalsComeFirstAsOneErrorLine)
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
-    const Outcome run = run_without_terminal(dir, r.args);
+    const RunResult run = run_without_terminal(dir, r.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, r.error + "\n");
     EXPECT_EQ(run.out, "");
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.path + "/.qovarn"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/.qovarn"));
 }
 
 TEST(Program, HelpNamesEveryOption)
 {
   TempDir dir;
-  const Outcome run = run_without_terminal(dir, "--help");
+  const RunResult run = run_without_terminal(dir, "--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   for (const char *option :

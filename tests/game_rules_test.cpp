@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -23,6 +21,7 @@
 #include "keys.h"
 #include "options.h"
 #include "recording.h"
+#include "temp_dir.h"
 
 #include <curses.h> /* the key codes only; no screen is started */
 
@@ -621,32 +620,10 @@ TEST(Options, RefusesWhatItCannotRead)
   }
 }
 
-/* A fresh temporary directory, removed with everything in it. */
-struct TempDir {
-  std::filesystem::path path;
-  TempDir()
-  {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qovarn-rules-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    path = pattern;
-  }
-  ~TempDir()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string file(const char *name, const std::string &content) const
-  {
-    const std::string p = (path / name).string();
-    std::ofstream(p, std::ios::binary) << content;
-    return p;
-  }
-};
-
 TEST(Recordings, AGameRecordedAndReadBackEndsTheSame)
 {
   TempDir dir;
-  const std::string path = (dir.path / "game.txt").string();
+  const std::string path = dir.path() + "/game.txt";
   const std::vector<int> keys = wandering_keys();
 
   game_t live;
@@ -683,7 +660,7 @@ TEST(Recordings, ManyKeysAndASavedLevelReadBack)
   text += "end"; /* the last newline may be missing */
   recording_t r;
   char error[512];
-  ASSERT_TRUE(recording_read(dir.file("r", text).c_str(), &r, error, sizeof error)) << error;
+  ASSERT_TRUE(recording_read(dir.write("r", text).c_str(), &r, error, sizeof error)) << error;
   EXPECT_TRUE(r.load);
   EXPECT_EQ(r.monsters, 1000u);
   ASSERT_EQ(r.key_count, 1000u);
@@ -720,7 +697,7 @@ TEST(Recordings, ADamagedFileIsRefusedWithItsLine)
   TempDir dir;
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
-    const std::string path = dir.file("bad", r.content);
+    const std::string path = dir.write("bad", r.content);
     recording_t rec;
     char error[512] = "";
     EXPECT_FALSE(recording_read(path.c_str(), &rec, error, sizeof error));
@@ -734,7 +711,7 @@ TEST(Recordings, ADamagedFileIsRefusedWithItsLine)
 TEST(Recordings, AMissingFileIsNamed)
 {
   TempDir dir;
-  const std::string path = (dir.path / "none.txt").string();
+  const std::string path = dir.path() + "/none.txt";
   recording_t r;
   char error[512] = "";
   EXPECT_FALSE(recording_read(path.c_str(), &r, error, sizeof error));

@@ -16,12 +16,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "generator.h"
 #include "save_file.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -33,33 +33,17 @@ using Bytes = std::vector<uint8_t>;
  * HOME comes back afterwards. */
 class TempHome {
 public:
-  explicit TempHome(bool with_save_dir = true)
+  explicit TempHome(bool with_save_dir = true) : home_(dir_.path())
   {
-    char pattern[] = "/tmp/qovarn-save-XXXXXX";
-    path_ = mkdtemp(pattern);
     if (with_save_dir)
       fs::create_directory(save_dir());
-    const char *old = getenv("HOME");
-    if (old != nullptr)
-      old_home_ = old;
-    setenv("HOME", path_.c_str(), 1);
   }
-  ~TempHome()
-  {
-    if (old_home_)
-      setenv("HOME", old_home_->c_str(), 1);
-    else
-      unsetenv("HOME");
-    fs::remove_all(path_);
-  }
-  TempHome(const TempHome &) = delete;
-  TempHome &operator=(const TempHome &) = delete;
-  std::string save_dir() const { return path_ + "/.qovarn"; }
-  std::string save_file() const { return path_ + FILENAME; }
+  std::string save_dir() const { return dir_.save_dir(); }
+  std::string save_file() const { return dir_.path() + FILENAME; }
 
 private:
-  std::string path_;
-  std::optional<std::string> old_home_;
+  TempDir dir_; /* made before HOME points at it, removed after HOME is back */
+  ScopedHome home_;
 };
 
 Bytes read_file(const std::string &path)

@@ -1,0 +1,221 @@
+#include "tmux_screen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "run_program.h"
+
+namespace {
+
+/* Long enough for a sanitizer build or valgrind on a busy machine; only a
+ * failing test ever waits this long. */
+constexpr auto DEADLINE = std::chrono::seconds(40);
+constexpr auto POLL = std::chrono::milliseconds(20);
+
+/* The width of the rows that row_of makes: the smallest screen the game
+ * accepts. */
+constexpr int COLUMNS = 80;
+
+/* The terminal type of the pane; its description ships with ncurses. */
+const char *const PANE_TERM = "screen";
+
+/* The tmux session that holds the pane. */
+const char *const SESSION = "qovarn";
+
+std::string quoted(const std::string &s)
+{
+  std::string out = "'";
+  for (char c : s) {
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return out + "'";
+}
+
+/* s cut or padded with blanks to width characters. */
+std::string fitted(const std::string &s, int width)
+{
+  std::string row = s.substr(0, static_cast<size_t>(width));
+  row.resize(static_cast<size_t>(width), ' ');
+  return row;
+}
+
+/* Calls step until it returns true or the deadline passes; whether it did. */
+bool poll_until(const std::function<bool()> &step)
+{
+  const auto end = std::chrono::steady_clock::now() + DEADLINE;
+  for (;;) {
+    if (step()) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      return false;
+    }
+    std::this_thread::sleep_for(POLL);
+  }
+}
+
+} // namespace
+
+std::string row_of(const std::string &text)
+{
+  return fitted(text, COLUMNS);
+}
+
+std::string show(const Screen &screen)
+{
+  std::ostringstream out;
+  for (size_t r = 0; r < screen.size(); r++) {
+    out << (r < 10 ? " " : "") << r << " |" << screen[r] << "|\n";
+  }
+  return out.str();
+}
+
+::testing::AssertionResult screen_is(const Screen &got, const Screen &want)
+{
+  if (got == want) {
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  for (size_t r = 0; r < std::max(got.size(), want.size()); r++) {
+    if (r >= got.size() || r >= want.size() || got[r] != want[r]) {
+      failure << "row " << r << " should be |" << (r < want.size() ? want[r] : "") << "|\n";
+    }
+  }
+  return failure << "screen read back:\n" << show(got);
+}
+
+TmuxScreen::TmuxScreen(const std::vector<std::string> &argv, const PaneOptions &pane)
+    : own_("qovarn-screen"), dir_(pane.dir.empty() ? own_.path() : pane.dir),
+      socket_(own_.path() + "/tmux.sock"),
+      /* Nothing of the test's own terminal or tmux may steer tmux or curses
+       * away from the pane made here. */
+      env_(environment({"TMUX", "TMUX_PANE", "TERM", "HOME", "LINES", "COLUMNS"},
+                       {std::string("TERM=") + PANE_TERM, "HOME=" + dir_})),
+      width_(pane.width), height_(pane.height)
+{
+  /* Read at server start, before the pane exists: no status line, so the
+   * pane is the whole terminal; a finished pane stays to be read; the
+   * command below is read by a POSIX shell, whatever the test's SHELL. */
+  const std::string conf = own_.path() + "/tmux.conf";
+  std::ofstream(conf) << "set -g status off\n"
+                      << "set -g remain-on-exit on\n"
+                      << "set -g default-terminal " << PANE_TERM << "\n"
+                      << "set -g default-shell /bin/sh\n"
+                      << "set -g history-limit 0\n";
+
+  std::string program;
+  for (const std::string &a : argv) {
+    program += " " + quoted(a);
+  }
+  /* The exit status goes to a file of the shell's, written whole by a
+   * rename: tmux itself sometimes never learns the status of a pane. */
+  const std::string own = quoted(own_.path());
+  const std::string command = "stty -g >" + own + "/stty.before;" + program + " 2>" + own +
+                              "/stderr; s=$?; stty -g >" + own + "/stty.after; echo $s >" + own +
+                              "/status.new; mv " + own + "/status.new " + own + "/status";
+  try {
+    tmux({"-f", conf, "new-session", "-d", "-s", SESSION, "-c", dir_, "-x", std::to_string(width_),
+          "-y", std::to_string(height_), command});
+  } catch (...) {
+    shut_down();
+    throw;
+  }
+}
+
+TmuxScreen::~TmuxScreen()
+{
+  shut_down();
+}
+
+void TmuxScreen::shut_down() const
+{
+  /* The server may be gone already; then there is nothing to kill. */
+  run_program({"tmux", "-S", socket_, "kill-server"}, env_);
+}
+
+/* Runs one tmux command against this screen's server: its standard output;
+ * throws when it fails. */
+std::string TmuxScreen::tmux(const std::vector<std::string> &args) const
+{
+  std::vector<std::string> argv = {"tmux", "-S", socket_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const RunResult r = run_program(argv, env_);
+  if (r.status != 0) {
+    std::string cmd;
+    for (const std::string &a : argv) {
+      cmd += " " + a;
+    }
+    throw std::runtime_error("failed:" + cmd + ": " + r.err);
+  }
+  return r.out;
+}
+
+Screen TmuxScreen::capture() const
+{
+  std::istringstream text(tmux({"capture-pane", "-p", "-t", SESSION}));
+  Screen screen;
+  std::string line;
+  while (static_cast<int>(screen.size()) < height_ && std::getline(text, line)) {
+    screen.push_back(fitted(line, width_));
+  }
+  screen.resize(static_cast<size_t>(height_), std::string(static_cast<size_t>(width_), ' '));
+  return screen;
+}
+
+Screen TmuxScreen::wait_for(const std::function<bool(const Screen &)> &done) const
+{
+  Screen last;
+  poll_until([&] {
+    last = capture();
+    return done(last);
+  });
+  return last;
+}
+
+Screen TmuxScreen::wait_for(const Screen &want) const
+{
+  return wait_for([&](const Screen &s) { return s == want; });
+}
+
+void TmuxScreen::send_keys(const std::vector<std::string> &keys) const
+{
+  std::vector<std::string> args = {"send-keys", "-t", SESSION};
+  args.insert(args.end(), keys.begin(), keys.end());
+  tmux(args);
+}
+
+bool TmuxScreen::cursor_visible() const
+{
+  return tmux({"display-message", "-p", "-t", SESSION, "#{cursor_flag}"}) == "1\n";
+}
+
+bool TmuxScreen::has_ended() const
+{
+  return std::filesystem::exists(own_.path() + "/status");
+}
+
+std::optional<int> TmuxScreen::wait_for_exit() const
+{
+  const std::string status = own_.path() + "/status";
+  if (!poll_until([&] { return std::filesystem::exists(status); })) {
+    return std::nullopt;
+  }
+  return std::atoi(read_text(status).c_str());
+}
+
+std::string TmuxScreen::error_output() const
+{
+  return read_text(own_.path() + "/stderr");
+}
+
+bool TmuxScreen::settings_kept() const
+{
+  const std::string before = read_text(own_.path() + "/stty.before");
+  return !before.empty() && before == read_text(own_.path() + "/stty.after");
+}

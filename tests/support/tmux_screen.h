@@ -1,0 +1,95 @@
+#ifndef TMUX_SCREEN_H
+#define TMUX_SCREEN_H
+
+/*
+ * Runs a program in a real terminal and reads the screen back.
+ *
+ * Each TmuxScreen starts a tmux server of its own on a socket inside a
+ * fresh temporary directory, so tests may run side by side; the destructor
+ * kills the server and removes the directory. The program runs with TERM
+ * set for the pane, HOME set to its working directory and none of the
+ * test's standard input. A shell around it keeps the terminal settings from
+ * just before and just after it (stty -g), its standard error and its exit
+ * status in that private directory, for the checks and the failure
+ * messages. The pane stays readable after the program ends.
+ */
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+/* The rows of the pane, each exactly as wide as the pane. */
+using Screen = std::vector<std::string>;
+
+/* Where the program runs and how large its terminal is. */
+struct PaneOptions {
+  std::string dir; /* working directory and HOME; the screen's own directory when empty */
+  int width = 80;
+  int height = 24;
+};
+
+class TmuxScreen {
+public:
+  /* Starts argv[0] with the rest of argv as its arguments; throws
+   * std::runtime_error when tmux cannot start it. */
+  explicit TmuxScreen(const std::vector<std::string> &argv, const PaneOptions &pane = {});
+  ~TmuxScreen();
+  TmuxScreen(const TmuxScreen &) = delete;
+  TmuxScreen &operator=(const TmuxScreen &) = delete;
+
+  /* The program's working directory, for files it is told to write. */
+  const std::string &dir() const { return dir_; }
+
+  Screen capture() const;
+
+  /* Polls the screen until done holds or a generous deadline passes;
+   * returns the last screen read either way. */
+  Screen wait_for(const std::function<bool(const Screen &)> &done) const;
+  Screen wait_for(const Screen &want) const;
+
+  /* Sends keys by their tmux names ("q", "Up", "F5", "Enter"), all in one
+   * go, so that they arrive as if typed without a pause. */
+  void send_keys(const std::vector<std::string> &keys) const;
+
+  bool cursor_visible() const;
+
+  bool has_ended() const;
+
+  /* Waits for the program to end: its exit status, or nothing when it is
+   * still running at the deadline. */
+  std::optional<int> wait_for_exit() const;
+
+  /* What the program wrote on standard error. */
+  std::string error_output() const;
+
+  /* True when the program has given the terminal back with the settings it
+   * found, as stty saw them. */
+  bool settings_kept() const;
+
+private:
+  std::string tmux(const std::vector<std::string> &args) const;
+  void shut_down() const; /* kills the server; the directory goes with own_ */
+
+  TempDir own_; /* the socket, the configuration and the shell's files */
+  std::string dir_;
+  std::string socket_;
+  std::vector<std::string> env_;
+  int width_;
+  int height_;
+};
+
+/* The screen as numbered rows, for failure messages. */
+std::string show(const Screen &screen);
+
+/* Success when got is want; else names the rows that differ and shows got. */
+::testing::AssertionResult screen_is(const Screen &got, const Screen &want);
+
+/* A row of 80 characters: text from column 0, blanks after it. */
+std::string row_of(const std::string &text);
+
+#endif /* TMUX_SCREEN_H */
