@@ -1,3 +1,8 @@
+/*
+ * Terminal panes for tests: one tmux server per screen, driven and read
+ * through the tmux command line, with a small shell around the program
+ * that records what tmux cannot be relied on to tell.
+ */
 #include "tmux_screen.h"
 
 #include <algorithm>
