@@ -229,11 +229,17 @@ static inline void heap_cascading_cut(heap_t *h, heap_node_t *n)
   }
 }
 
+/* A node that stays under its parent comes no earlier than that parent,
+ * hence no earlier than min: only a root can take min's place, so only a
+ * root, or a node just cut to the root list, is compared with it. */
 int heap_decrease_key_no_replace(heap_t *h, heap_node_t *n)
 {
   const heap_compare_t compare = h->compare;
   heap_node_t *p = n->parent;
-  if (p && compare(n->datum, p->datum) < 0) {
+  if (p) {
+    if (compare(n->datum, p->datum) >= 0) {
+      return 0;
+    }
     heap_cut(h, n, p);
     heap_cascading_cut(h, p);
   }
