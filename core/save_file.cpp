@@ -45,15 +45,22 @@ static constexpr int EXIT_FAILED = -1;
   exit(EXIT_FAILED);
 }
 
+/* head followed by tail in a malloc'd string; null when out of memory. */
+static char *concat(const char *head, const char *tail)
+{
+  const size_t head_len = strlen(head);
+  const size_t tail_size = strlen(tail) + 1;
+  char *s = static_cast<char *>(malloc(head_len + tail_size));
+  if (s == nullptr)
+    return nullptr;
+  memcpy(s, head, head_len);
+  memcpy(s + head_len, tail, tail_size);
+  return s;
+}
+
 char *save_path_from_home(const char *home)
 {
-  const size_t len = strlen(home);
-  char *path = static_cast<char *>(malloc(len + sizeof FILENAME));
-  if (path == nullptr)
-    return nullptr;
-  memcpy(path, home, len);
-  memcpy(path + len, FILENAME, sizeof FILENAME);
-  return path;
+  return concat(home, FILENAME);
 }
 
 /* The save file's path, which the caller frees; exits when there is none. */
@@ -197,18 +204,6 @@ static bool on_grid(uint32_t x, uint32_t y)
   return x < MAP_WIDTH && y < MAP_HEIGHT;
 }
 
-/* The level fields as they are read, kept apart from the caller's record
- * until all of them have passed. The lists are released unless handed on. */
-typedef struct parsed_level {
-  uint8_t hardness[MAP_HEIGHT][MAP_WIDTH];
-  position_t player_pos;
-  uint16_t room_count;
-  room_t *room_list;
-  uint16_t upstair_count;
-  position_t *upstair_list;
-  uint16_t downstair_count;
-  position_t *downstair_list;
-} parsed_level_t;
 
 /* malloc that treats an empty list as success, whatever malloc(0) gives. */
 static bool alloc_list(void **out, size_t count, size_t size)
@@ -258,7 +253,9 @@ static const char *parse_stairs(byte_cursor_t *c, uint16_t *count, position_t **
   return nullptr;
 }
 
-static const char *parse_level(byte_cursor_t *c, parsed_level_t *out)
+/* Reads the level fields into out, a zeroed record kept apart from the
+ * caller's until all of them have passed; its lists are freed unless handed on. */
+static const char *parse_level(byte_cursor_t *c, dungeon_t *out)
 {
   if (take(c, HEADER_BYTES) == nullptr)
     return "the file ends inside its header";
@@ -290,12 +287,10 @@ static const char *parse_level(byte_cursor_t *c, parsed_level_t *out)
 const char *parse_dungeon(const uint8_t *bytes, size_t len, dungeon_t *d)
 {
   byte_cursor_t c = {.next = bytes, .left = len};
-  parsed_level_t p = {};
+  dungeon_t p = {};
   const char *why = parse_level(&c, &p);
   if (why != nullptr) {
-    free(p.room_list);
-    free(p.upstair_list);
-    free(p.downstair_list);
+    free_dungeon(&p);
     return why;
   }
   memcpy(d->hardness, p.hardness, GRID_BYTES);
@@ -348,12 +343,9 @@ static mode_t replacement_mode(const char *path)
  * directory. Null (errno set) when it cannot. */
 static FILE *create_beside(const char *path, char **temp_path)
 {
-  const size_t len = strlen(path);
-  char *temp = static_cast<char *>(malloc(len + sizeof TEMP_SUFFIX));
+  char *temp = concat(path, TEMP_SUFFIX);
   if (temp == nullptr)
     return nullptr;
-  memcpy(temp, path, len);
-  memcpy(temp + len, TEMP_SUFFIX, sizeof TEMP_SUFFIX);
   const int fd = mkstemp(temp);
   if (fd < 0) {
     free(temp);
