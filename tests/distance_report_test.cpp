@@ -6,45 +6,22 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dungeon.h"
+#include "run_program.h"
 #include "save_file.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string PROGRAM = std::string(QOVARN_BIN_DIR) + "/dungeon_generator";
-
-class TempHome {
-public:
-  TempHome()
-  {
-    char pattern[] = "/tmp/qovarn-report-XXXXXX";
-    const char *made = mkdtemp(pattern);
-    path_ = made ? made : "";
-  }
-  ~TempHome()
-  {
-    if (!path_.empty())
-      fs::remove_all(path_);
-  }
-  TempHome(const TempHome &) = delete;
-  TempHome &operator=(const TempHome &) = delete;
-  const std::string &path() const { return path_; }
-
-private:
-  std::string path_;
-};
 
 struct Report {
   int status = -1;
@@ -53,22 +30,15 @@ struct Report {
 
 /* Runs the program with HOME at home; stdout split into lines, each of
  * which must end in a newline. */
-Report run(const TempHome &home, const std::string &args)
+Report run(const TempDir &home, const std::vector<std::string> &args)
 {
-  const std::string command =
-      "HOME='" + home.path() + "' '" + PROGRAM + "' " + args + " </dev/null";
+  std::vector<std::string> argv = {PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const RunResult result = run_program(argv, environment_with_home(home.path()));
   Report r;
-  FILE *out = popen(command.c_str(), "r");
-  if (!out)
-    return r;
-  std::string text;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;)
-    text.append(buf, n);
-  const int status = pclose(out);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  EXPECT_TRUE(text.empty() || text.back() == '\n') << "output ends inside a line";
-  std::istringstream in(text);
+  r.status = result.status;
+  EXPECT_TRUE(result.out.empty() || result.out.back() == '\n') << "output ends inside a line";
+  std::istringstream in(result.out);
   for (std::string line; std::getline(in, line);)
     r.lines.push_back(line);
   return r;
@@ -85,9 +55,9 @@ constexpr int TUNNEL_MAP = 2 * MAP_HEIGHT;
 
 TEST(DistanceReport, GeneratedLevelPrints63LinesOf80)
 {
-  TempHome home;
+  TempDir home;
   for (int run_number = 0; run_number < 3; run_number++) {
-    const Report r = run(home, "");
+    const Report r = run(home, {});
     ASSERT_EQ(0, r.status);
     ASSERT_EQ(63u, r.lines.size());
     for (const std::string &line : r.lines)
@@ -120,7 +90,7 @@ TEST(DistanceReport, GeneratedLevelPrints63LinesOf80)
  * ring, and nothing leaves the grid. */
 TEST(DistanceReport, LoadedLevelWithAnOpenRingMapsTheRing)
 {
-  TempHome home;
+  TempDir home;
   dungeon_t d = {};
   for (int y = 0; y < MAP_HEIGHT; y++)
     for (int x = 0; x < MAP_WIDTH; x++)
@@ -136,13 +106,13 @@ TEST(DistanceReport, LoadedLevelWithAnOpenRingMapsTheRing)
   d.upstair_list = &up;
   d.downstair_count = 1;
   d.downstair_list = &down;
-  fs::create_directory(home.path() + "/.qovarn");
-  FILE *f = fopen((home.path() + "/.qovarn/dungeon").c_str(), "wb");
+  fs::create_directory(home.save_dir());
+  FILE *f = fopen(home.save_file().c_str(), "wb");
   ASSERT_NE(nullptr, f);
   ASSERT_TRUE(write_dungeon(f, &d));
   ASSERT_EQ(0, fclose(f));
 
-  const Report r = run(home, "--load");
+  const Report r = run(home, {"--load"});
   ASSERT_EQ(0, r.status);
   ASSERT_EQ(63u, r.lines.size());
   /* Steps from (1, 1): one onto the ring, then along it, cutting its
