@@ -339,6 +339,18 @@ static mode_t replacement_mode(const char *path)
   return 0666 & ~mask;
 }
 
+/* True when opening path itself for writing would be refused: it is a
+ * directory, or a file this user may not write (say one its owner made
+ * read-only). Renaming over it would get round that, so the save stops as
+ * an open would. A missing path is left to the directory. */
+static bool refuses_writing(const char *path)
+{
+  struct stat st;
+  if (stat(path, &st) != 0)
+    return false;
+  return S_ISDIR(st.st_mode) || access(path, W_OK) != 0;
+}
+
 /* Creates the file that will replace path, next to it in the same
  * directory. Null (errno set) when it cannot. */
 static FILE *create_beside(const char *path, char **temp_path)
@@ -366,7 +378,7 @@ void save_dungeon(dungeon_t *d)
 {
   char *path = save_path();
   char *temp = nullptr;
-  FILE *f = create_beside(path, &temp);
+  FILE *f = refuses_writing(path) ? nullptr : create_beside(path, &temp);
   if (f == nullptr) {
     fprintf(stderr, "Error: Cannot open file: %s\n", path);
     free(path);

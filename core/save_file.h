@@ -66,7 +66,8 @@ const char *parse_dungeon(const uint8_t *bytes, size_t len, dungeon_t *d);
  * beside the old one and renamed over it only once complete, so a failed
  * save leaves the previous save as it was. Reports and exits with -1 when
  * HOME is unset, when the file cannot be created ("Error: Cannot open
- * file: <path>", as when .qovarn is missing) or when a write fails. */
+ * file: <path>", as when .qovarn is missing, or when the path is a
+ * directory or a file this user may not write) or when a write fails. */
 void save_dungeon(dungeon_t *d);
 
 /* Fills d from the save file through parse_dungeon; d's lists must not be

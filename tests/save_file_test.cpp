@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -368,7 +369,7 @@ TEST(SaveFile, FailuresReportOneLineAndExit255)
          fs::create_directory(h.save_file());
          write_file(h.save_file() + "/keep", {1});
        },
-       save_other_level, [](const TempHome &h) { return "Cannot write file: " + h.save_file() + ": "; }},
+       save_other_level, [](const TempHome &h) { return "Cannot open file: " + h.save_file() + "\n"; }},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -384,6 +385,30 @@ TEST(SaveFile, UnsetHomeIsReported)
   TempHome home;
   unsetenv("HOME");
   EXPECT_EXIT(save_other_level(), testing::ExitedWithCode(255), "^Error: HOME is not set");
+}
+
+TEST(SaveFile, ReadOnlySaveFileIsRefusedAndKept)
+{
+  /* A save file its owner made read-only is not replaced, even though the
+   * directory would let a new file be renamed over it. Root may write any
+   * file, so the save runs as nobody when the tests run as root. */
+  TempHome home;
+  SixRoomLevel r;
+  save_dungeon(&r.d);
+  const Bytes before = read_file(home.save_file());
+  ASSERT_EQ(chmod(home.save_file().c_str(), 0444), 0);
+  ASSERT_EQ(chmod(fs::path(home.save_dir()).parent_path().c_str(), 0711), 0);
+  ASSERT_EQ(chmod(home.save_dir().c_str(), 0777), 0);
+
+  auto save_as_a_plain_user = [] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+      abort();
+    save_other_level();
+  };
+  EXPECT_EXIT(save_as_a_plain_user(), testing::ExitedWithCode(255),
+              "^Error: Cannot open file: " + escape_regex(home.save_file()) + "\n");
+  EXPECT_EQ(read_file(home.save_file()), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.save_dir()), fs::directory_iterator()), 1);
 }
 
 TEST(SaveFile, FailedSaveKeepsThePreviousSave)
