@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -348,7 +349,7 @@ static bool refuses_writing(const char *path)
   struct stat st;
   if (stat(path, &st) != 0)
     return false;
-  return S_ISDIR(st.st_mode) || access(path, W_OK) != 0;
+  return S_ISDIR(st.st_mode) || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
 }
 
 /* Creates the file that will replace path, next to it in the same
