@@ -170,6 +170,10 @@ int main(int argc, char *argv[])
     return fail(error);
   }
 
+  /* Take the size from the terminal, as its check did: LINES or COLUMNS
+   * left in the environment from an older window size would make curses
+   * lay the screen out for a terminal that is not there. */
+  use_env(FALSE);
   init_screen();
   /* Draw every refresh whole even while keys wait: each turn is shown, and
    * the end screen is never held back by input about to be flushed. */

@@ -350,6 +350,35 @@ TEST(Play, ATerminalTooSmallIsRefusedAndLeftAsItWas)
   }
 }
 
+TEST(Play, StaleSizesInTheEnvironmentDoNotGarbleTheScreen)
+{
+  /* A shell may export LINES and COLUMNS and keep them after the window
+   * changes size. The game measures the terminal itself, so the level must
+   * land where it does without them. */
+  struct Row {
+    const char *name;
+    const char *setting;
+  };
+  const Row rows[] = {
+      {"wider than the pane", "COLUMNS=100"},
+      {"shorter than the pane", "LINES=20"},
+  };
+  game_t g;
+  ASSERT_TRUE(game_start(&g, 2027, 8, false));
+  const Screen want = expected_map(&g);
+  game_end(&g);
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    Terminal t(dir, "--seed 2027 --monsters 8", SCREEN_WIDTH, SCREEN_HEIGHT,
+               {"env", r.setting});
+    const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
+    EXPECT_EQ(map_of(s), want) << show(s);
+    t.send_keys({"Q"});
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+}
+
 TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
 {
   TempDir dir;
