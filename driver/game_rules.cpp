@@ -385,14 +385,18 @@ static bool player_act(game_t *g, command_t cmd)
   }
 }
 
-/* Winds every clock back by the player's, which is the least of them now
- * that the player is next. */
+/* Winds every clock back by the player's, which is the least of the queued
+ * ones now that the player is next. A clock below it belongs to a monster
+ * killed and dropped from the queue before; it only has to stay in range,
+ * however many wind-backs follow. */
 static void rebase_turns(game_t *g)
 {
   const int32_t now = g->pc.next_turn;
   g->pc.next_turn = 0;
-  for (uint32_t i = 0; i < g->monster_count; i++)
-    g->monsters[i].next_turn -= now;
+  for (uint32_t i = 0; i < g->monster_count; i++) {
+    int32_t &turn = g->monsters[i].next_turn;
+    turn = turn >= now ? turn - now : 0;
+  }
 }
 
 void game_command(game_t *g, command_t cmd)

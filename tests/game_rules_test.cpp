@@ -169,6 +169,29 @@ TEST(Turns, ClocksNearTheirLimitAreWoundBackInOrder)
   EXPECT_GE(m->next_turn, level.g.pc.next_turn);
 }
 
+TEST(Turns, AMonsterKilledLongAgoSurvivesTheWindBack)
+{
+  /* Killed early and wound back with everyone since, its clock is far
+   * below the others; one more wind-back must not wrap it round. */
+  Level level(at(5, 10));
+  level.open(2, 10, 40, 10);
+  level.start();
+  character_t *dead = level.monster(at(30, 10), 0);
+  character_t *m = level.monster(at(35, 10), 0);
+  level.g.monsters_alive--;
+  dead->alive = 0;
+  level.g.d.characters[10][30] = nullptr;
+  game_command(&level.g, COMMAND_REST); /* the dead one leaves the queue */
+  dead->next_turn = INT32_MIN + 50;
+  level.g.pc.next_turn = INT32_MAX - 250; /* still the least of the queued */
+  m->next_turn = INT32_MAX - 250;
+  for (int i = 0; i < 3; i++)
+    game_command(&level.g, COMMAND_REST);
+  EXPECT_LT(level.g.pc.next_turn, 1000);
+  EXPECT_LE(dead->next_turn, level.g.pc.next_turn);
+  EXPECT_EQ(level.g.state, GAME_PLAYING);
+}
+
 TEST(Wishes, MovingDiggingAndKilling)
 {
   enum Occupant { NOBODY, MONSTER, PLAYER };
