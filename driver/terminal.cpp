@@ -30,7 +30,15 @@ bool terminal_is_usable(int min_width, int min_height, char *error, size_t size)
     snprintf(error, size, "the terminal type \"%s\" is unknown", type);
     return false;
   }
+  /* curses refuses, with a message of its own, a terminal that cannot
+   * place the cursor (such as "dumb"); say so here instead. */
+  const char *cup = tigetstr("cup");
+  const bool addressable = cup && cup != reinterpret_cast<char *>(-1);
   del_curterm(cur_term);
+  if (!addressable) {
+    snprintf(error, size, "the terminal type \"%s\" cannot move the cursor", type);
+    return false;
+  }
   struct winsize ws = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
     snprintf(error, size, "cannot tell the size of the terminal");

@@ -13,7 +13,8 @@
 QOVARN_BEGIN_C
 
 /* True when standard input and output are a terminal that curses knows
- * (TERM) of at least min_width x min_height cells. Otherwise false, with one line
+ * (TERM) and can move the cursor on, of at least min_width x min_height
+ * cells. Otherwise false, with one line
  * (no "Error: ", no newline) in error. */
 bool terminal_is_usable(int min_width, int min_height, char *error, size_t size);
 

@@ -350,6 +350,15 @@ TEST(Play, ATerminalTooSmallIsRefusedAndLeftAsItWas)
   }
 }
 
+TEST(Play, ATerminalThatCannotMoveTheCursorIsRefusedWithOurMessage)
+{
+  TempDir dir;
+  Terminal t(dir, "--seed 1", SCREEN_WIDTH, SCREEN_HEIGHT, {"env", "TERM=dumb"});
+  EXPECT_EQ(t.wait_for_exit(), 1);
+  EXPECT_EQ(t.error_output(), "Error: the terminal type \"dumb\" cannot move the cursor\n");
+  EXPECT_TRUE(t.settings_kept());
+}
+
 TEST(Play, StaleSizesInTheEnvironmentDoNotGarbleTheScreen)
 {
   /* A shell may export LINES and COLUMNS and keep them after the window
