@@ -45,6 +45,16 @@ static int fail(const char *message)
   return EXIT_FAILURE;
 }
 
+/* Makes curses take width x height as the size of the screen. */
+static bool set_screen_size(int width, int height)
+{
+  char columns[16];
+  char lines[16];
+  snprintf(columns, sizeof columns, "%d", width);
+  snprintf(lines, sizeof lines, "%d", height);
+  return setenv("COLUMNS", columns, 1) == 0 && setenv("LINES", lines, 1) == 0;
+}
+
 /* Puts on the screen what the last command changed. */
 static void show(game_t *g)
 {
@@ -170,10 +180,18 @@ int main(int argc, char *argv[])
     return fail(error);
   }
 
-  /* Take the size from the terminal, as its check did: LINES or COLUMNS
-   * left in the environment from an older window size would make curses
-   * lay the screen out for a terminal that is not there. */
-  use_env(FALSE);
+  /* The map rows reach their screen rows by wrapping at column 80, so
+   * curses must see a screen of exactly 80 x 24, at the top left of a
+   * terminal that may be larger (the check above saw to that). Its size
+   * comes from LINES and COLUMNS before the terminal itself, which also
+   * overrides any stale values a shell exported. */
+  if (!set_screen_size(SCREEN_WIDTH, SCREEN_HEIGHT)) {
+    game_end(&g);
+    if (record)
+      fclose(record);
+    recording_free(&replay);
+    return fail("out of memory");
+  }
   init_screen();
   /* Draw every refresh whole even while keys wait: each turn is shown, and
    * the end screen is never held back by input about to be flushed. */

@@ -359,30 +359,38 @@ TEST(Play, ATerminalThatCannotMoveTheCursorIsRefusedWithOurMessage)
   EXPECT_TRUE(t.settings_kept());
 }
 
-TEST(Play, StaleSizesInTheEnvironmentDoNotGarbleTheScreen)
+TEST(Play, TheScreenIsLaidOutAt80By24WhateverTheTerminalSays)
 {
-  /* A shell may export LINES and COLUMNS and keep them after the window
-   * changes size. The game measures the terminal itself, so the level must
-   * land where it does without them. */
+  /* The map rows wrap into place only on a screen of exactly 80 columns.
+   * A larger terminal is fine, and so are LINES and COLUMNS that a shell
+   * exported for an older window size: the level lands at the top left as
+   * on an 80 x 24 terminal, and the rest of a larger one stays blank. */
   struct Row {
     const char *name;
-    const char *setting;
+    int width, height;
+    std::vector<std::string> under;
   };
   const Row rows[] = {
-      {"wider than the pane", "COLUMNS=100"},
-      {"shorter than the pane", "LINES=20"},
+      {"a larger terminal", 100, 30, {}},
+      {"COLUMNS wider than the terminal", SCREEN_WIDTH, SCREEN_HEIGHT, {"env", "COLUMNS=100"}},
+      {"LINES shorter than the terminal", SCREEN_WIDTH, SCREEN_HEIGHT, {"env", "LINES=20"}},
   };
   game_t g;
   ASSERT_TRUE(game_start(&g, 2027, 8, false));
-  const Screen want = expected_map(&g);
+  Screen want = {row_of(g.message)};
+  for (const std::string &row : expected_map(&g))
+    want.push_back(row);
+  want.resize(SCREEN_HEIGHT, std::string(SCREEN_WIDTH, ' '));
   game_end(&g);
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
+    Screen pane = want;
+    for (std::string &row : pane)
+      row.resize(static_cast<size_t>(r.width), ' ');
+    pane.resize(static_cast<size_t>(r.height), std::string(static_cast<size_t>(r.width), ' '));
     TempDir dir;
-    Terminal t(dir, "--seed 2027 --monsters 8", SCREEN_WIDTH, SCREEN_HEIGHT,
-               {"env", r.setting});
-    const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
-    EXPECT_EQ(map_of(s), want) << show(s);
+    Terminal t(dir, "--seed 2027 --monsters 8", r.width, r.height, r.under);
+    EXPECT_TRUE(screen_is(t.wait_for(pane), pane));
     t.send_keys({"Q"});
     EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
   }
