@@ -355,6 +355,11 @@ static bool player_move(game_t *g, command_t cmd)
     return false;
   }
   enter(g, &g->pc, {.x = static_cast<uint8_t>(x), .y = static_cast<uint8_t>(y)});
+  /* The player's symbol hides the staircase, so say what is underfoot. */
+  if (stands_on(g->d.upstair_list, g->d.upstair_count, g->pc.pos))
+    say(g, "A staircase leads up here: < to climb.");
+  if (stands_on(g->d.downstair_list, g->d.downstair_count, g->pc.pos))
+    say(g, "A staircase leads down here: > to descend.");
   return true;
 }
 

@@ -442,6 +442,36 @@ TEST(Commands, AStaircaseLeadsToAFreshLevelWithFreshMonsters)
                "Kill the 4 monsters! Move hjklyubn/arrows, rest ., stairs < >, quit Q.");
 }
 
+TEST(Commands, SteppingOntoAStaircaseSaysWhichWayItLeads)
+{
+  /* The player's symbol covers the staircase, so the message line names it. */
+  struct Row {
+    const char *name;
+    bool up;
+    const char *message;
+  };
+  const Row rows[] = {
+      {"up", true, "A staircase leads up here: < to climb."},
+      {"down", false, "A staircase leads down here: > to descend."},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Level level(at(10, 10));
+    level.open(2, 10, 30, 10);
+    position_t *stair = static_cast<position_t *>(malloc(sizeof(position_t)));
+    *stair = at(11, 10);
+    (r.up ? level.g.d.upstair_list : level.g.d.downstair_list) = stair;
+    (r.up ? level.g.d.upstair_count : level.g.d.downstair_count) = 1;
+    level.start();
+    level.monster(at(30, 10), 0);
+    game_command(&level.g, COMMAND_EAST);
+    EXPECT_TRUE(same(level.g.pc.pos, at(11, 10)));
+    EXPECT_STREQ(level.g.message, r.message);
+    game_command(&level.g, COMMAND_WEST);
+    EXPECT_STREQ(level.g.message, "") << "the message goes once the player steps off";
+  }
+}
+
 /* The rules that must hold after every command of a real game. */
 void expect_consistent(const game_t &g)
 {
