@@ -98,12 +98,18 @@ static bool recording_fits(const recording_t *r, const char *path, char *error, 
 }
 
 /* The next key: from the recording when replaying (recording_fits made
- * sure there is one), else from the keyboard. Input that is gone quits. */
+ * sure there is one), else from the keyboard. Input that is gone quits.
+ * A replay waits a step for each key; Q typed meanwhile stops it, and any
+ * other key is dropped. */
 static int next_key(const recording_t *replay, uint32_t *used)
 {
   if (replay) {
     assert(*used < replay->key_count);
-    napms(REPLAY_STEP_MS);
+    wtimeout(stdscr, REPLAY_STEP_MS);
+    const int typed = wgetch(stdscr);
+    wtimeout(stdscr, -1); /* the end screens wait for their key */
+    if (typed == QUIT_KEY)
+      return QUIT_KEY;
     return replay->keys[(*used)++];
   }
   const int key = wgetch(stdscr);

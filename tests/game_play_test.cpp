@@ -297,6 +297,37 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
   EXPECT_TRUE(replay.settings_kept());
 }
 
+TEST(Play, QStopsAReplayBeforeItsEnd)
+{
+  /* A recording of many rests that ends with a quit takes minutes to
+   * replay; Q typed at the replay ends it there, with no end screen. */
+  constexpr int RESTS = 3000;
+  uint32_t seed = 0;
+  for (uint32_t candidate = 1; candidate < 300 && seed == 0; candidate++) {
+    game_t g;
+    ASSERT_TRUE(game_start(&g, candidate, 1, false));
+    for (int i = 0; i < RESTS && g.state == GAME_PLAYING; i++)
+      game_command(&g, COMMAND_REST);
+    seed = g.state == GAME_PLAYING ? candidate : 0;
+    game_end(&g);
+  }
+  ASSERT_NE(seed, 0u) << "no seed survives the rests";
+
+  TempDir dir;
+  std::string recording =
+      "qovarn-recording 1\nseed " + std::to_string(seed) + "\nmonsters 1\nlevel new\n";
+  for (int i = 0; i < RESTS; i++)
+    recording += "key 46\n";
+  recording += "key 81\nend\n";
+  dir.write("long.rec", recording);
+
+  Terminal replay(dir, "--replay long.rec");
+  ASSERT_TRUE(shows_map(replay.wait_for(shows_map)));
+  replay.send_keys({"Q"});
+  EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
+  EXPECT_TRUE(replay.settings_kept());
+}
+
 TEST(Play, ASavedLevelLoadsAgain)
 {
   TempDir dir;
