@@ -1,9 +1,10 @@
 #!/bin/sh
-# Runs dungeon_generator under valgrind in a fresh HOME that has a .qovarn
-# directory, and fails on any memory error or leak (status 99) or on an exit
-# status other than the expected one. With HOME_STATE "saved" a level is
-# saved there first, outside valgrind.
-# usage: valgrind_generator.sh VALGRIND PROGRAM EXPECTED_STATUS HOME_STATE [FLAGS...]
+# Runs a program (dungeon_generator, or an exercise program) under valgrind
+# in a fresh HOME that has a .qovarn directory, and fails on any memory
+# error or leak (status 99) or on an exit status other than the expected
+# one. With HOME_STATE "saved" a level is saved there first, outside
+# valgrind, by the program itself (so only dungeon_generator takes it).
+# usage: valgrind_run.sh VALGRIND PROGRAM EXPECTED_STATUS HOME_STATE [FLAGS...]
 set -u
 valgrind=$1
 program=$2
