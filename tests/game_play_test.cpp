@@ -162,6 +162,23 @@ std::vector<Key> chase_until_won(uint32_t seed, uint32_t monsters, int most)
   return won ? keys : std::vector<Key>{};
 }
 
+/* A game found by trying seeds 1 to 299: the first seed for which script
+ * gives keys, and those keys; no keys when no seed does. */
+struct Scripted {
+  uint32_t seed = 0;
+  std::vector<Key> keys;
+};
+
+template <typename Script> Scripted first_seed(Script script)
+{
+  for (uint32_t seed = 1; seed < 300; seed++) {
+    std::vector<Key> keys = script(seed);
+    if (!keys.empty())
+      return {seed, keys};
+  }
+  return {};
+}
+
 std::vector<std::string> names(const std::vector<Key> &keys)
 {
   std::vector<std::string> n;
@@ -224,12 +241,9 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
 
 TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
 {
-  std::vector<Key> keys;
-  uint32_t seed = 0;
-  for (uint32_t candidate = 1; candidate < 300 && keys.empty(); candidate++) {
-    keys = rests_until_lost(candidate, 12, 30);
-    seed = candidate;
-  }
+  const Scripted game = first_seed([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
+  const uint32_t seed = game.seed;
+  const std::vector<Key> &keys = game.keys;
   ASSERT_FALSE(keys.empty()) << "no seed lost within 30 rests";
 
   TempDir dir;
@@ -254,12 +268,9 @@ TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
 
 TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
 {
-  std::vector<Key> keys;
-  uint32_t seed = 0;
-  for (uint32_t candidate = 1; candidate < 300 && keys.empty(); candidate++) {
-    keys = chase_until_won(candidate, 1, 25);
-    seed = candidate;
-  }
+  const Scripted game = first_seed([](uint32_t seed) { return chase_until_won(seed, 1, 25); });
+  const uint32_t seed = game.seed;
+  const std::vector<Key> &keys = game.keys;
   ASSERT_FALSE(keys.empty()) << "no seed won within 25 keys";
 
   TempDir dir;
@@ -441,12 +452,9 @@ TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
 #ifndef QOVARN_VALGRIND
   GTEST_SKIP() << "valgrind is not installed, or this is a sanitizer build";
 #else
-  std::vector<Key> keys;
-  uint32_t seed = 0;
-  for (uint32_t candidate = 1; candidate < 300 && keys.empty(); candidate++) {
-    keys = rests_until_lost(candidate, 5, 12);
-    seed = candidate;
-  }
+  const Scripted game = first_seed([](uint32_t seed) { return rests_until_lost(seed, 5, 12); });
+  const uint32_t seed = game.seed;
+  const std::vector<Key> &keys = game.keys;
   ASSERT_FALSE(keys.empty()) << "no seed lost within 12 rests";
   /* Memory errors and lost blocks fail the run; ncurses keeps some of its
    * own blocks to the end, which are not the game's. */
