@@ -249,13 +249,11 @@ void register_dijkstra_benchmarks()
           std::string("dijkstra_from_pos/") + e.queue + "/limit_" + std::to_string(limit);
       const dijkstra_fn fn = e.fn;
       const bool is_ours = fn == ours;
-      benchmark::RegisterBenchmark(name.c_str(),
-                                   [fn, limit, is_ours](benchmark::State &s) {
-                                     run_dijkstra(s, fn, limit);
-                                     if (is_ours)
-                                       count_allocations(s, limit);
-                                   })
-          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(name.c_str(), [fn, limit, is_ours](benchmark::State &s) {
+        run_dijkstra(s, fn, limit);
+        if (is_ours)
+          count_allocations(s, limit);
+      })->Unit(benchmark::kMicrosecond);
     }
 }
 

@@ -258,12 +258,11 @@ void register_heap_benchmarks()
   };
   for (size_t n : {size_t{1680}, size_t{100000}})
     for (const Entry &e : entries) {
-      const std::string name =
-          std::string(e.workload) + "/" + e.queue + "/" + std::to_string(n);
+      const std::string name = std::string(e.workload) + "/" + e.queue + "/" + std::to_string(n);
       const heap_bench_fn fn = e.fn;
-      benchmark::RegisterBenchmark(name.c_str(),
-                                   [fn, n](benchmark::State &s) { fn(s, workload(n)); })
-          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(name.c_str(), [fn, n](benchmark::State &s) {
+        fn(s, workload(n));
+      })->Unit(benchmark::kMicrosecond);
     }
 }
 

@@ -55,8 +55,8 @@ static inline void relax_neighbours(heap_t *h, int y, int x, int32_t alt)
   }
 }
 
-void dijkstra_from_pos(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH],
-                       int hardness_limit, int x, int y)
+void dijkstra_from_pos(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH], int hardness_limit,
+                       int x, int y)
 {
   if (!initialized) {
     for (int py = 0; py < MAP_HEIGHT; py++) {
@@ -102,8 +102,7 @@ void dijkstra_from_pos(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH],
   }
 }
 
-void dijkstra_from_player(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH],
-                          int hardness_limit)
+void dijkstra_from_player(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH], int hardness_limit)
 {
   dijkstra_from_pos(d, dist, hardness_limit, d->player_pos.x, d->player_pos.y);
 }

@@ -32,17 +32,15 @@ QOVARN_BEGIN_C
  * level (or with a limit above 255) a border cell below the limit takes part
  * like any other cell, receiving and passing on costs, and steps off the
  * grid are skipped. */
-void dijkstra_from_pos(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH],
-                       int hardness_limit, int x, int y);
+void dijkstra_from_pos(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH], int hardness_limit,
+                       int x, int y);
 
 /* dijkstra_from_pos from d->player_pos. */
-void dijkstra_from_player(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH],
-                          int hardness_limit);
+void dijkstra_from_player(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH], int hardness_limit);
 
 /* Prints dist as 21 lines of 80 characters: '@' at the player, ' ' where the
  * hardness exceeds hardness_limit, 'X' for INT_MAX, else the last digit. */
-void draw_dist_map(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH],
-                   int hardness_limit);
+void draw_dist_map(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH], int hardness_limit);
 
 /* key->cost - with->cost of two dijkstra_path_t records. */
 int32_t dijkstra_path_cmp(const void *key, const void *with);

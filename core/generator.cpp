@@ -57,8 +57,8 @@ void init_dungeon_hardness(dungeon_t *d)
 {
   for (int32_t y = 0; y < MAP_HEIGHT; y++)
     for (int32_t x = 0; x < MAP_WIDTH; x++)
-      d->hardness[y][x] = is_border(y, x) ? BORDER_HARDNESS
-                                          : static_cast<uint8_t>(randrange(ROCK_MIN, ROCK_MAX));
+      d->hardness[y][x] =
+          is_border(y, x) ? BORDER_HARDNESS : static_cast<uint8_t>(randrange(ROCK_MIN, ROCK_MAX));
 }
 
 /* The rectangle lies on the grid; true when every cell of it may be a room. */

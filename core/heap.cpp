@@ -17,13 +17,13 @@
 #include <cstdlib>
 
 struct heap_node {
-  heap_node_t *next;   /* circular list that holds the node */
+  heap_node_t *next; /* circular list that holds the node */
   heap_node_t *prev;
   heap_node_t *parent; /* null for a root */
   heap_node_t *child;  /* entry of the child list; null when degree is 0 */
   void *datum;
-  uint32_t degree;     /* length of the child list */
-  uint32_t mark;       /* 1 once it lost a child since it last became one */
+  uint32_t degree; /* length of the child list */
+  uint32_t mark;   /* 1 once it lost a child since it last became one */
 };
 
 /* Degrees 0 to 63, one bit each in a 64-bit mask. A tree of degree k holds
@@ -71,8 +71,8 @@ static inline void splice_heap_node_lists(heap_node_t *n1, heap_node_t *n2)
                                                 const char *func)
 {
   const char *prog = program_invocation_short_name;
-  fprintf(stderr, "%s%s%s:%u: %s: Assertion `%s' failed.\n", prog, *prog ? ": " : "", file,
-          line, func, "(n = calloc(1, sizeof (*n)))");
+  fprintf(stderr, "%s%s%s:%u: %s: Assertion `%s' failed.\n", prog, *prog ? ": " : "", file, line,
+          func, "(n = calloc(1, sizeof (*n)))");
   abort();
 }
 

@@ -205,7 +205,6 @@ static bool on_grid(uint32_t x, uint32_t y)
   return x < MAP_WIDTH && y < MAP_HEIGHT;
 }
 
-
 /* malloc that treats an empty list as success, whatever malloc(0) gives. */
 static bool alloc_list(void **out, size_t count, size_t size)
 {

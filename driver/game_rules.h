@@ -65,21 +65,21 @@ typedef enum game_state {
  * here and cleared by whoever draws.
  */
 typedef struct game {
-  dungeon_t d;       /* the level being played; its lists are the game's */
-  character_t pc;    /* the player, always pc.player == &pc_data */
+  dungeon_t d;    /* the level being played; its lists are the game's */
+  character_t pc; /* the player, always pc.player == &pc_data */
   pc_t pc_data;
   character_t *monsters;   /* monster_capacity records, calloc'd, reused by every level */
   monster_t *monster_data; /* monsters[i].monster == &monster_data[i] */
   uint32_t monster_capacity;
-  uint32_t monster_count;  /* placed on this level */
-  uint32_t monsters_alive; /* of those, still standing */
+  uint32_t monster_count;   /* placed on this level */
+  uint32_t monsters_alive;  /* of those, still standing */
   uint32_t monsters_wanted; /* asked for on each level */
-  heap_t turns;       /* living characters by next_turn, then seq_num; the dead
-                         are dropped when they come up */
+  heap_t turns;             /* living characters by next_turn, then seq_num; the dead
+                               are dropped when they come up */
   game_state_t state;
-  bool redraw;                             /* the whole level must be drawn */
-  uint8_t dirty[MAP_HEIGHT][MAP_WIDTH];    /* cells whose look changed */
-  char message[MESSAGE_SIZE];              /* what happened on the last command */
+  bool redraw;                          /* the whole level must be drawn */
+  uint8_t dirty[MAP_HEIGHT][MAP_WIDTH]; /* cells whose look changed */
+  char message[MESSAGE_SIZE];           /* what happened on the last command */
 } game_t;
 
 QOVARN_BEGIN_C

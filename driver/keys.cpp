@@ -14,6 +14,8 @@ struct key_binding {
   command_t command;
 };
 
+/* One line a command; clang-format would put every binding on a line of its own. */
+// clang-format off
 static constexpr std::array<key_binding, 35> BINDINGS = {{
     {'y', COMMAND_NORTHWEST}, {'7', COMMAND_NORTHWEST}, {KEY_HOME, COMMAND_NORTHWEST},
     {KEY_A1, COMMAND_NORTHWEST},
@@ -31,6 +33,7 @@ static constexpr std::array<key_binding, 35> BINDINGS = {{
     {'<', COMMAND_UPSTAIRS}, {'>', COMMAND_DOWNSTAIRS},
     {QUIT_KEY, COMMAND_QUIT},
 }};
+// clang-format on
 
 command_t command_for_key(int key)
 {

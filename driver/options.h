@@ -16,10 +16,10 @@ typedef struct options {
   bool save;
   bool seed_given; /* else the clock seeds the game */
   uint32_t seed;
-  uint32_t monsters;        /* DEFAULT_MONSTERS unless given */
+  uint32_t monsters; /* DEFAULT_MONSTERS unless given */
   bool monsters_given;
-  const char *record_path;  /* null when not recording */
-  const char *replay_path;  /* null when not replaying */
+  const char *record_path; /* null when not recording */
+  const char *replay_path; /* null when not replaying */
 } options_t;
 
 QOVARN_BEGIN_C

@@ -180,8 +180,7 @@ int main(int argc, char *argv[])
     save_dungeon(&g.d);
   FILE *record = nullptr;
   if (o.record_path && !(record = recording_create(o.record_path, seed, o.monsters, o.load))) {
-    snprintf(error, sizeof error, "Cannot write recording %s: %s", o.record_path,
-             strerror(errno));
+    snprintf(error, sizeof error, "Cannot write recording %s: %s", o.record_path, strerror(errno));
     game_end(&g);
     return fail(error);
   }

@@ -60,9 +60,8 @@ static const char *read_lines(FILE *f, recording_t *r, uint32_t *line_no)
   char line[LINE_SIZE];
   uint32_t value;
   uint32_t room = 0;
-  const char *expected[] = {"expected the header \"" RECORDING_HEADER "\"",
-                            "expected \"seed N\"", "expected \"monsters N\"",
-                            "expected \"level new\" or \"level saved\""};
+  const char *expected[] = {"expected the header \"" RECORDING_HEADER "\"", "expected \"seed N\"",
+                            "expected \"monsters N\"", "expected \"level new\" or \"level saved\""};
   for (*line_no = 1;; ++*line_no) {
     const int got = read_line(f, line);
     if (got < 0)
@@ -107,8 +106,7 @@ bool recording_read(const char *path, recording_t *r, char *error, size_t size)
   fclose(f);
   if (!wrong)
     return true;
-  snprintf(error, size, "recording %s is damaged at line %u: %s", path, line_no,
-           wrong);
+  snprintf(error, size, "recording %s is damaged at line %u: %s", path, line_no, wrong);
   recording_free(r);
   return false;
 }

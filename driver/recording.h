@@ -28,8 +28,8 @@
 typedef struct recording {
   uint32_t seed;
   uint32_t monsters;
-  bool load;          /* the level came from the save file */
-  int32_t *keys;      /* key_count codes, malloc'd; recording_free releases */
+  bool load;     /* the level came from the save file */
+  int32_t *keys; /* key_count codes, malloc'd; recording_free releases */
   uint32_t key_count;
 } recording_t;
 

@@ -45,8 +45,8 @@ bool terminal_is_usable(int min_width, int min_height, char *error, size_t size)
     return false;
   }
   if (ws.ws_col < min_width || ws.ws_row < min_height) {
-    snprintf(error, size, "the terminal is %u x %u; qovarn needs at least %d x %d",
-             ws.ws_col, ws.ws_row, min_width, min_height);
+    snprintf(error, size, "the terminal is %u x %u; qovarn needs at least %d x %d", ws.ws_col,
+             ws.ws_row, min_width, min_height);
     return false;
   }
   return true;

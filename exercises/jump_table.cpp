@@ -9,11 +9,26 @@
 
 /* Each prints the name the compiler gives the enclosing function; __func__
  * holds no conversion, so it is safe as a format. */
-static void zero(void) { printf(__func__); }
-static void one(void) { printf(__func__); }
-static void two(void) { printf(__func__); }
-static void three(void) { printf(__func__); }
-static void four(void) { printf(__func__); }
+static void zero(void)
+{
+  printf(__func__);
+}
+static void one(void)
+{
+  printf(__func__);
+}
+static void two(void)
+{
+  printf(__func__);
+}
+static void three(void)
+{
+  printf(__func__);
+}
+static void four(void)
+{
+  printf(__func__);
+}
 
 int main()
 {

@@ -26,7 +26,8 @@ void foo(const char *format, ...)
     case 'f':
       /* The value goes through single precision on purpose: 16777217
        * prints as 16777216. */
-      printf("floating point num: %f\n", static_cast<double>(static_cast<float>(va_arg(ap, double))));
+      printf("floating point num: %f\n",
+             static_cast<double>(static_cast<float>(va_arg(ap, double))));
       break;
     case 's':
       printf("string: %s\n", va_arg(ap, const char *));

@@ -14,7 +14,8 @@
 
 #include <curses.h> /* last: its function-like macros break headers after it */
 
-static_assert(SCREEN_WIDTH == MAP_WIDTH, "a map row fills a screen row, so the cursor wraps row to row");
+static_assert(SCREEN_WIDTH == MAP_WIDTH,
+              "a map row fills a screen row, so the cursor wraps row to row");
 static_assert(SCREEN_HEIGHT >= MAP_HEIGHT + 1, "the message line and the map fit on the screen");
 
 /* Screen row of map row 0: row 0 above it is the message line. */

@@ -55,9 +55,9 @@ static window_t step_window(position_t p)
   const int x = p.x;
   const int y = p.y;
   return window_t{.first_x = max(x - 1, INTERIOR_FIRST_X),
-                .last_x = min(x + 1, INTERIOR_LAST_X),
-                .first_y = max(y - 1, INTERIOR_FIRST_Y),
-                .last_y = min(y + 1, INTERIOR_LAST_Y)};
+                  .last_x = min(x + 1, INTERIOR_LAST_X),
+                  .first_y = max(y - 1, INTERIOR_FIRST_Y),
+                  .last_y = min(y + 1, INTERIOR_LAST_Y)};
 }
 
 /* The cells the smart move compares: the block of nine around p, clipped
@@ -67,9 +67,9 @@ static window_t smart_window(position_t p)
   const int x = p.x;
   const int y = p.y;
   return window_t{.first_x = max(x - 1, 0),
-                .last_x = min(x + 1, MAP_WIDTH - 1),
-                .first_y = max(y - 1, 0),
-                .last_y = min(y + 1, MAP_HEIGHT - 1)};
+                  .last_x = min(x + 1, MAP_WIDTH - 1),
+                  .first_y = max(y - 1, 0),
+                  .last_y = min(y + 1, MAP_HEIGHT - 1)};
 }
 
 /* One attempt of the random step: two draws, the column first. */

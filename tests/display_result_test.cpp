@@ -35,8 +35,8 @@ struct Banner {
 };
 
 const Banner BANNERS[] = {
-  {"win", win_string, 3, 19, {{"you", 0, 34, 6, 19}, {"win", 38, 78, 3, 16}}},
-  {"lose", lose_string, 2, 19, {{"you", 4, 38, 6, 19}, {"lose", 42, 75, 2, 16}}},
+    {"win", win_string, 3, 19, {{"you", 0, 34, 6, 19}, {"win", 38, 78, 3, 16}}},
+    {"lose", lose_string, 2, 19, {{"you", 4, 38, 6, 19}, {"lose", 42, 75, 2, 16}}},
 };
 
 /* What the probe writes on every screen row before an end screen. */
@@ -76,7 +76,7 @@ TEST(Banners, FillTheirRowsAndKeepTheWordsInTheirBoxes)
         int w = c < b.words[1].left ? 0 : 1;
         const Box &box = b.words[w];
         EXPECT_TRUE(box.left <= c && c <= box.right && box.top <= r && r <= box.bottom)
-          << "asterisk at column " << c << " outside the box of \"" << box.word << "\"";
+            << "asterisk at column " << c << " outside the box of \"" << box.word << "\"";
         left[w] = std::min(left[w], c);
         right[w] = std::max(right[w], c);
         top[w] = std::min(top[w], r);
@@ -103,10 +103,10 @@ TEST(EndScreens, ShowBannerAndPromptThenReturnAfterOneKey)
     const char *key; /* tmux's name for the key that ends the screen */
   };
   const Case cases[] = {
-    {"win, letter", "win", "q"},
-    {"win, arrow", "win", "Up"},
-    {"lose, function key", "lose", "F5"},
-    {"lose, arrow", "lose", "Left"},
+      {"win, letter", "win", "q"},
+      {"win, arrow", "win", "Up"},
+      {"lose, function key", "lose", "F5"},
+      {"lose, arrow", "lose", "Left"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);

@@ -134,8 +134,8 @@ TEST(DistanceMap, MatchesPlainShortestPathsOnGeneratedLevels)
      * which is never passable here. */
     std::vector<std::pair<int, int>> sources = {{d.player_pos.x, d.player_pos.y}};
     for (int i = 0; i < 3; i++)
-      sources.push_back({static_cast<int>(pick() % MAP_WIDTH),
-                         static_cast<int>(pick() % MAP_HEIGHT)});
+      sources.push_back(
+          {static_cast<int>(pick() % MAP_WIDTH), static_cast<int>(pick() % MAP_HEIGHT)});
     for (const auto &[x, y] : sources)
       for (int limit : {1, 255})
         expect_matches_plain(d, limit, x, y);
@@ -213,8 +213,8 @@ TEST(DistanceMap, HandCheckedCosts)
     uint32_t cost;
   };
   const Row rows[] = {
-      {"open floor: a diagonal step costs one", [](dungeon_t &d) { fill(d, 0); }, 1, 10, 5, 13,
-       7, 3},
+      {"open floor: a diagonal step costs one", [](dungeon_t &d) { fill(d, 0); }, 1, 10, 5, 13, 7,
+       3},
       {"tunnelling from floor: every neighbour costs one",
        [](dungeon_t &d) {
          fill(d, 250);

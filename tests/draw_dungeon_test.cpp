@@ -22,27 +22,27 @@ const std::string PROBE = std::string(QOVARN_BIN_DIR) + "/screen_probe";
 /* The hand-made level as the screen shows it, map row y on screen row y + 1;
  * the border hides 'B', 'T' and 'C'. */
 const char *const LEVEL_ROWS[MAP_HEIGHT] = {
-  "--------------------------------------------------------------------------------", // 0
-  "|                                                                              |", // 1
-  "|  ......                                                                      |", // 2
-  "|  ..@...                                                                      |", // 3
-  "|  ....k.                                                                      |", // 4
-  "|  ......                                                                      |", // 5
-  "|                                                                              |", // 6
-  "|                                                                              |", // 7
-  "|                                                                              |", // 8
-  "|                                                                              |", // 9
-  "|         ##########>#########Z####################                            |", // 10
-  "|                                       #                                      |", // 11
-  "|                                       #                   ..........         |", // 12
-  "|                                       #                   ..........         |", // 13
-  "|                                       #                   .....>....         |", // 14
-  "|                                       #                   ..........         |", // 15
-  "|                                       #                   ..........         |", // 16
-  "|                                       #                                      |", // 17
-  "|                                       <                                      |", // 18
-  "|                                                                              |", // 19
-  "--------------------------------------------------------------------------------", // 20
+    "--------------------------------------------------------------------------------", // 0
+    "|                                                                              |", // 1
+    "|  ......                                                                      |", // 2
+    "|  ..@...                                                                      |", // 3
+    "|  ....k.                                                                      |", // 4
+    "|  ......                                                                      |", // 5
+    "|                                                                              |", // 6
+    "|                                                                              |", // 7
+    "|                                                                              |", // 8
+    "|                                                                              |", // 9
+    "|         ##########>#########Z####################                            |", // 10
+    "|                                       #                                      |", // 11
+    "|                                       #                   ..........         |", // 12
+    "|                                       #                   ..........         |", // 13
+    "|                                       #                   .....>....         |", // 14
+    "|                                       #                   ..........         |", // 15
+    "|                                       #                   ..........         |", // 16
+    "|                                       #                                      |", // 17
+    "|                                       <                                      |", // 18
+    "|                                                                              |", // 19
+    "--------------------------------------------------------------------------------", // 20
 };
 
 Screen blank_screen()
@@ -71,30 +71,30 @@ struct Cell {
 TEST(MapChar, FollowsTheFirstRuleThatApplies)
 {
   const Cell cells[] = {
-    {"top-left corner", 0, 0, '-'},
-    {"top-right corner", 79, 0, '-'},
-    {"bottom-left corner", 0, 20, '-'},
-    {"corner with a character on it", 79, 20, '-'},
-    {"top row with a character on it", 40, 0, '-'},
-    {"bottom row", 33, 20, '-'},
-    {"left column with a character on it", 0, 10, '|'},
-    {"right column, first interior row", 79, 1, '|'},
-    {"left column, last interior row", 0, 19, '|'},
-    {"player on an up staircase in a room", 5, 3, '@'},
-    {"monster on a room cell", 7, 4, 'k'},
-    {"monster on a corridor", 30, 10, 'Z'},
-    {"second up staircase, on a corridor", 40, 18, '<'},
-    {"down staircase on a corridor", 20, 10, '>'},
-    {"second down staircase, inside the second room", 65, 14, '>'},
-    {"room cell, first column and row", 3, 2, '.'},
-    {"room cell, last column and row", 8, 5, '.'},
-    {"second room, last cell", 69, 16, '.'},
-    {"rock right of a room", 9, 3, ' '},
-    {"rock below a room", 3, 6, ' '},
-    {"corridor cell", 11, 10, '#'},
-    {"corridor cell down the column", 40, 11, '#'},
-    {"rock beside the corridor", 41, 11, ' '},
-    {"rock, (x, y) of a room cell swapped", 2, 5, ' '},
+      {"top-left corner", 0, 0, '-'},
+      {"top-right corner", 79, 0, '-'},
+      {"bottom-left corner", 0, 20, '-'},
+      {"corner with a character on it", 79, 20, '-'},
+      {"top row with a character on it", 40, 0, '-'},
+      {"bottom row", 33, 20, '-'},
+      {"left column with a character on it", 0, 10, '|'},
+      {"right column, first interior row", 79, 1, '|'},
+      {"left column, last interior row", 0, 19, '|'},
+      {"player on an up staircase in a room", 5, 3, '@'},
+      {"monster on a room cell", 7, 4, 'k'},
+      {"monster on a corridor", 30, 10, 'Z'},
+      {"second up staircase, on a corridor", 40, 18, '<'},
+      {"down staircase on a corridor", 20, 10, '>'},
+      {"second down staircase, inside the second room", 65, 14, '>'},
+      {"room cell, first column and row", 3, 2, '.'},
+      {"room cell, last column and row", 8, 5, '.'},
+      {"second room, last cell", 69, 16, '.'},
+      {"rock right of a room", 9, 3, ' '},
+      {"rock below a room", 3, 6, ' '},
+      {"corridor cell", 11, 10, '#'},
+      {"corridor cell down the column", 40, 11, '#'},
+      {"rock beside the corridor", 41, 11, ' '},
+      {"rock, (x, y) of a room cell swapped", 2, 5, ' '},
   };
   ScreenLevel level;
   for (const Cell &c : cells) {
@@ -106,9 +106,9 @@ TEST(MapChar, FollowsTheFirstRuleThatApplies)
 TEST(MapChar, ShowsTheCellAgainOnceTheCharacterLeaves)
 {
   const Cell cells[] = {
-    {"up staircase", 5, 3, '<'},
-    {"room cell", 7, 4, '.'},
-    {"corridor", 30, 10, '#'},
+      {"up staircase", 5, 3, '<'},
+      {"room cell", 7, 4, '.'},
+      {"corridor", 30, 10, '#'},
   };
   ScreenLevel level;
   for (const Cell &c : cells) {
@@ -170,9 +170,9 @@ TEST(GameScreen, KeysArriveOneAtATimeUnechoedWithTheCursorHidden)
   };
   /* No Enter follows a key: with line buffering left on, none arrives. */
   const Key keys[] = {
-    {"letter", "Z", "Z"},
-    {"arrow", "Up", "KEY_UP"},
-    {"function key", "F5", "KEY_F(5)"},
+      {"letter", "Z", "Z"},
+      {"arrow", "Up", "KEY_UP"},
+      {"function key", "F5", "KEY_F(5)"},
   };
 
   TmuxScreen term({PROBE, "keys"});

@@ -206,8 +206,8 @@ TEST(DungeonGenerator, OnlyExactFlagsCount)
 {
   /* Without .qovarn a real --save or --load ends with status 255. */
   const std::vector<std::vector<std::string>> ignored = {
-      {"--SAVE"}, {"--save=1"}, {"-save"},  {"save"},
-      {"--saves"}, {"--load "}, {"--Load"}, {"x", "---load", "--save--"},
+      {"--SAVE"},  {"--save=1"}, {"-save"},  {"save"},
+      {"--saves"}, {"--load "},  {"--Load"}, {"x", "---load", "--save--"},
   };
   for (const std::vector<std::string> &args : ignored) {
     SCOPED_TRACE(args.front());
@@ -235,21 +235,40 @@ TEST(DungeonGenerator, FailuresPrintOneLineAndNothingOnStandardOutput)
     std::string home_suffix;
     std::string expected_err; /* "<save file>" stands for the save file's path */
   };
-  const std::string truncated = save_file_bytes(5, 5, {{2, 2, 6, 3}}, {{3, 3}}, {{4, 3}}, {})
-                                    .substr(0, 1706);
+  const std::string truncated =
+      save_file_bytes(5, 5, {{2, 2, 6, 3}}, {{3, 3}}, {{4, 3}}, {}).substr(0, 1706);
   const std::string off_grid = save_file_bytes(80, 5, {{2, 2, 6, 3}}, {{3, 3}}, {{4, 3}}, {});
   const Row rows[] = {
-      {"save without .qovarn", {"--save"}, false, "", "",
+      {"save without .qovarn", {"--save"}, false, "", "", "Error: Cannot open file: <save file>\n"},
+      {"load without a save file",
+       {"--load"},
+       true,
+       "",
+       "",
        "Error: Cannot open file: <save file>\n"},
-      {"load without a save file", {"--load"}, true, "", "",
+      {"load and save without .qovarn",
+       {"--save", "--load"},
+       false,
+       "",
+       "",
        "Error: Cannot open file: <save file>\n"},
-      {"load and save without .qovarn", {"--save", "--load"}, false, "", "",
+      {"HOME ending in a slash",
+       {"--load"},
+       true,
+       "",
+       "/",
        "Error: Cannot open file: <save file>\n"},
-      {"HOME ending in a slash", {"--load"}, true, "", "/",
-       "Error: Cannot open file: <save file>\n"},
-      {"file ending early", {"--load"}, true, truncated, "",
+      {"file ending early",
+       {"--load"},
+       true,
+       truncated,
+       "",
        "Error: Cannot load file: <save file>: the file ends inside the room list\n"},
-      {"player off the grid", {"--load"}, true, off_grid, "",
+      {"player off the grid",
+       {"--load"},
+       true,
+       off_grid,
+       "",
        "Error: Cannot load file: <save file>: the player's cell lies outside the 80 x 21 map\n"},
   };
   for (const Row &row : rows) {

@@ -54,12 +54,13 @@ TEST(Foo, FormatLettersAndTheirArguments)
     std::string expected;
   };
   const Row rows[] = {
-    {"empty format prints nothing", [] { foo(""); }, ""},
-    {"letters that take no argument are skipped", [] { foo("x-d", 5); }, "integer: 5\n"},
-    {"upper-case letters are skipped", [] { foo("CDFSd", 7); }, "integer: 7\n"},
-    {"a double is narrowed to float", [] { foo("f", 16777217.0); },
-     "floating point num: 16777216.000000\n"},
-    {"character code 0 prints a zero byte", [] { foo("c", 0); }, std::string("character: \0\n", 13)},
+      {"empty format prints nothing", [] { foo(""); }, ""},
+      {"letters that take no argument are skipped", [] { foo("x-d", 5); }, "integer: 5\n"},
+      {"upper-case letters are skipped", [] { foo("CDFSd", 7); }, "integer: 7\n"},
+      {"a double is narrowed to float", [] { foo("f", 16777217.0); },
+       "floating point num: 16777216.000000\n"},
+      {"character code 0 prints a zero byte", [] { foo("c", 0); },
+       std::string("character: \0\n", 13)},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -86,9 +87,9 @@ TEST(SavePathDemo, PrintsHomeFollowedByTheSaveFile)
   };
   TempDir home;
   const Row rows[] = {
-    {"a real directory", home.path(), home.path() + "/.qovarn/dungeon\n"},
-    {"trailing slash is kept", home.path() + "/", home.path() + "//.qovarn/dungeon\n"},
-    {"empty HOME", "", "/.qovarn/dungeon\n"},
+      {"a real directory", home.path(), home.path() + "/.qovarn/dungeon\n"},
+      {"trailing slash is kept", home.path() + "/", home.path() + "//.qovarn/dungeon\n"},
+      {"empty HOME", "", "/.qovarn/dungeon\n"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);

@@ -134,7 +134,9 @@ std::vector<Key> rests_until_lost(uint32_t seed, uint32_t monsters, int most)
  * map to the nearest monster each turn, if that wins within most keys. */
 std::vector<Key> chase_until_won(uint32_t seed, uint32_t monsters, int most)
 {
-  static const char move_keys[] = "yku" "h l" "bjn";
+  static const char move_keys[] = "yku"
+                                  "h l"
+                                  "bjn";
   game_t g;
   EXPECT_TRUE(game_start(&g, seed, monsters, false));
   std::vector<Key> keys;
@@ -169,7 +171,8 @@ struct Scripted {
   std::vector<Key> keys;
 };
 
-template <typename Script> Scripted first_seed(Script script)
+template <typename Script>
+Scripted first_seed(Script script)
 {
   for (uint32_t seed = 1; seed < 300; seed++) {
     std::vector<Key> keys = script(seed);
@@ -207,9 +210,9 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
 
   /* Keys until four of them have moved the player, an arrow among them;
    * the blocked ones are sent too, since they change the message. */
-  const std::vector<Key> candidates = {{"Right", KEY_RIGHT}, {"Left", KEY_LEFT}, letter('h'),
-                                       letter('l'), letter('k'), letter('j'), letter('y'),
-                                       letter('u'), letter('b'), letter('n')};
+  const std::vector<Key> candidates = {
+      {"Right", KEY_RIGHT}, {"Left", KEY_LEFT}, letter('h'), letter('l'), letter('k'),
+      letter('j'),          letter('y'),        letter('u'), letter('b'), letter('n')};
   std::vector<Key> sent;
   int moves = 0;
   for (const Key &k : candidates) {
@@ -254,8 +257,8 @@ TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
   typed.insert(typed.end(), {".", ".", "l"});
   t.send_keys(typed);
   Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
-  ASSERT_TRUE(shows_banner(s, lose_string)) << "seed " << seed << ", " << keys.size()
-                                             << " rests\n" << show(s);
+  ASSERT_TRUE(shows_banner(s, lose_string)) << "seed " << seed << ", " << keys.size() << " rests\n"
+                                            << show(s);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(t.has_ended()) << "the lose screen did not wait for a key";
 
@@ -280,8 +283,8 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     t.send_keys(names(keys));
     const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
-    ASSERT_TRUE(shows_banner(s, win_string)) << "seed " << seed << ", " << keys.size()
-                                             << " keys\n" << show(s);
+    ASSERT_TRUE(shows_banner(s, win_string)) << "seed " << seed << ", " << keys.size() << " keys\n"
+                                             << show(s);
     t.send_keys({"Enter"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
     EXPECT_TRUE(t.settings_kept());
@@ -458,7 +461,9 @@ TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
   ASSERT_FALSE(keys.empty()) << "no seed lost within 12 rests";
   /* Memory errors and lost blocks fail the run; ncurses keeps some of its
    * own blocks to the end, which are not the game's. */
-  const std::vector<std::string> valgrind = {QOVARN_VALGRIND, "--quiet", "--error-exitcode=99",
+  const std::vector<std::string> valgrind = {QOVARN_VALGRIND,
+                                             "--quiet",
+                                             "--error-exitcode=99",
                                              "--leak-check=full",
                                              "--errors-for-leak-kinds=definite,indirect",
                                              "--log-file=valgrind.log"};
@@ -475,7 +480,8 @@ TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
     EXPECT_EQ(t.wait_for_exit(), 0) << read_text(dir.path() + "/valgrind.log");
   }
   Terminal replay(dir, "--replay game.rec", SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
-  const Screen s = replay.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+  const Screen s =
+      replay.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
   ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
   replay.send_keys({"Enter"});
   EXPECT_EQ(replay.wait_for_exit(), 0) << read_text(dir.path() + "/valgrind.log");

@@ -132,10 +132,8 @@ TEST(Turns, FasterMonstersActMoreOftenBetweenThePlayersTurns)
     int steps;
   };
   const Row rows[] = {
-      {"twice the player's speed", 20, 1, 2},
-      {"the player's speed", 10, 1, 1},
-      {"half the speed, two rests", 5, 2, 1},
-      {"half the speed, three rests", 5, 3, 2},
+      {"twice the player's speed", 20, 1, 2},     {"the player's speed", 10, 1, 1},
+      {"half the speed, two rests", 5, 2, 1},     {"half the speed, three rests", 5, 3, 2},
       {"speed 7 (step 142), two rests", 7, 2, 2},
   };
   for (const Row &r : rows) {
@@ -385,8 +383,7 @@ TEST(Commands, ThoseThatTakeNoTimeLeaveTheMonstersStill)
   const Row rows[] = {
       {"into rock", COMMAND_NORTH, "Rock blocks the way."},
       {"up where there is no staircase", COMMAND_UPSTAIRS, "There is no staircase up here."},
-      {"down where there is no staircase", COMMAND_DOWNSTAIRS,
-       "There is no staircase down here."},
+      {"down where there is no staircase", COMMAND_DOWNSTAIRS, "There is no staircase down here."},
       {"a key that means nothing", COMMAND_NONE, ""},
   };
   for (const Row &r : rows) {
@@ -438,8 +435,7 @@ TEST(Commands, AStaircaseLeadsToAFreshLevelWithFreshMonsters)
     EXPECT_EQ(g.d.pc_sight[p.y][p.x], 0);
     EXPECT_EQ(g.d.characters[p.y][p.x], &g.monsters[i]);
   }
-  EXPECT_STREQ(g.message,
-               "Kill the 4 monsters! Move hjklyubn/arrows, rest ., stairs < >, quit Q.");
+  EXPECT_STREQ(g.message, "Kill the 4 monsters! Move hjklyubn/arrows, rest ., stairs < >, quit Q.");
 }
 
 TEST(Commands, SteppingOntoAStaircaseSaysWhichWayItLeads)
@@ -491,8 +487,7 @@ void expect_consistent(const game_t &g)
   EXPECT_EQ(standing, g.monsters_alive);
   dungeon_t fresh = g.d;
   update_sight(&fresh);
-  EXPECT_EQ(memcmp(fresh.pc_sight, g.d.pc_sight, sizeof fresh.pc_sight), 0)
-      << "pc_sight is stale";
+  EXPECT_EQ(memcmp(fresh.pc_sight, g.d.pc_sight, sizeof fresh.pc_sight), 0) << "pc_sight is stale";
 }
 
 /* Everything a player could tell two games apart by. */
@@ -509,8 +504,8 @@ std::string snapshot(const game_t &g)
 /* A series of keys that walks about, rests and tries the staircases. */
 std::vector<int> wandering_keys()
 {
-  const int pattern[] = {'l', 'l', 'j', '.', 'h', KEY_UP, 'y', 'n', '>', '<', '5', KEY_LEFT,
-                         'b', 'u', KEY_RIGHT, KEY_DOWN, '.', 'k', 'x', '.'};
+  const int pattern[] = {'l', 'l',      'j', '.', 'h',       KEY_UP,   'y', 'n', '>', '<',
+                         '5', KEY_LEFT, 'b', 'u', KEY_RIGHT, KEY_DOWN, '.', 'k', 'x', '.'};
   std::vector<int> keys;
   for (int round = 0; round < 10; round++)
     keys.insert(keys.end(), std::begin(pattern), std::end(pattern));
@@ -519,8 +514,7 @@ std::vector<int> wandering_keys()
 
 /* Plays keys from seed until the game ends or the keys run out; returns
  * the keys used. */
-size_t play(game_t *g, uint32_t seed, uint32_t monsters, const std::vector<int> &keys,
-            bool check)
+size_t play(game_t *g, uint32_t seed, uint32_t monsters, const std::vector<int> &keys, bool check)
 {
   EXPECT_TRUE(game_start(g, seed, monsters, false));
   size_t used = 0;
@@ -710,7 +704,7 @@ TEST(Recordings, ManyKeysAndASavedLevelReadBack)
   std::string text = RECORDING_HEADER "\nseed 0\nmonsters 1000\nlevel saved\n";
   for (int i = 0; i < 1000; i++)
     text += "key " + std::to_string(i * 65) + "\n"; /* up to 64935, beyond a byte */
-  text += "end"; /* the last newline may be missing */
+  text += "end";                                    /* the last newline may be missing */
   recording_t r;
   char error[512];
   ASSERT_TRUE(recording_read(dir.write("r", text).c_str(), &r, error, sizeof error)) << error;
@@ -732,7 +726,8 @@ TEST(Recordings, ADamagedFileIsRefusedWithItsLine)
   const Row rows[] = {
       {"empty", "", "line 1: expected the header"},
       {"another format", "qovarn-recording 2\n", "line 1: expected the header"},
-      {"a saved level file", std::string("QOVARN-S2019\0\0\0\0", 16), "line 1: expected the header"},
+      {"a saved level file", std::string("QOVARN-S2019\0\0\0\0", 16),
+       "line 1: expected the header"},
       {"seed not a number", RECORDING_HEADER "\nseed x\n", "line 2: expected \"seed N\""},
       {"seed too big", RECORDING_HEADER "\nseed 4294967296\n", "line 2"},
       {"seed missing", RECORDING_HEADER "\n", "line 2"},

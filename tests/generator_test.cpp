@@ -101,8 +101,7 @@ std::string broken_invariant(const dungeon_t &d)
     if (!seen[d.room_list[i].y][d.room_list[i].x])
       return "5: room " + std::to_string(i) + " is cut off";
 
-  if (d.upstair_count < 1 || d.upstair_count > 2 || d.downstair_count < 1 ||
-      d.downstair_count > 2)
+  if (d.upstair_count < 1 || d.upstair_count > 2 || d.downstair_count < 1 || d.downstair_count > 2)
     return "6: staircase counts";
   std::vector<position_t> stairs(d.upstair_list, d.upstair_list + d.upstair_count);
   stairs.insert(stairs.end(), d.downstair_list, d.downstair_list + d.downstair_count);
@@ -122,14 +121,12 @@ std::string broken_invariant(const dungeon_t &d)
 
 bool same_level(const dungeon_t &a, const dungeon_t &b)
 {
-  return memcmp(a.hardness, b.hardness, sizeof a.hardness) == 0 &&
-         a.room_count == b.room_count &&
+  return memcmp(a.hardness, b.hardness, sizeof a.hardness) == 0 && a.room_count == b.room_count &&
          memcmp(a.room_list, b.room_list, a.room_count * sizeof(room_t)) == 0 &&
          a.upstair_count == b.upstair_count &&
          memcmp(a.upstair_list, b.upstair_list, a.upstair_count * sizeof(position_t)) == 0 &&
          a.downstair_count == b.downstair_count &&
-         memcmp(a.downstair_list, b.downstair_list, a.downstair_count * sizeof(position_t)) ==
-             0 &&
+         memcmp(a.downstair_list, b.downstair_list, a.downstair_count * sizeof(position_t)) == 0 &&
          same_cell(a.player_pos, b.player_pos);
 }
 
@@ -227,7 +224,7 @@ TEST(Generator, RoomPlacementEndsAtTheAttemptLimit)
   /* Draws of 0 ask for a 4 x 3 room at (1, 1) again and again. */
   struct Row {
     const char *name;
-    int count;                /* rooms asked for */
+    int count;                 /* rooms asked for */
     std::vector<room_t> drawn; /* placed by draws before they all give 0 */
     std::vector<room_t> expected;
     uint64_t limits_met;
@@ -269,8 +266,8 @@ TEST(Generator, RoomPlacementEndsAtTheAttemptLimit)
       const room_t &got = level.d.room_list[i];
       const room_t &want = row.expected[i];
       EXPECT_TRUE(got.x == want.x && got.y == want.y && got.w == want.w && got.h == want.h)
-          << "room " << i << " is (" << int(got.x) << ", " << int(got.y) << ") "
-          << int(got.w) << " x " << int(got.h);
+          << "room " << i << " is (" << int(got.x) << ", " << int(got.y) << ") " << int(got.w)
+          << " x " << int(got.h);
       for (int y = want.y; y < want.y + want.h; y++)
         for (int x = want.x; x < want.x + want.w; x++)
           ASSERT_EQ(level.d.hardness[y][x], 0);
@@ -326,23 +323,22 @@ TEST(Generator, ConnectRoomsWalksTheDrawnLegs)
    * remaining difference plus one, and a leg on a matched axis opens
    * nothing. */
   std::set<std::pair<int, int>> path;
-  add_line(path, 3, 3, 3, 8);    /* down 6 of dy 10: bound 6 */
-  add_line(path, 4, 8, 13, 8);   /* right 10 of dx 18: bound 10 */
-  add_line(path, 14, 8, 18, 8);  /* right 5 of dx 8: bound 5 */
-  add_line(path, 18, 9, 18, 11); /* down 3 of dy 4: bound 3 */
+  add_line(path, 3, 3, 3, 8);     /* down 6 of dy 10: bound 6 */
+  add_line(path, 4, 8, 13, 8);    /* right 10 of dx 18: bound 10 */
+  add_line(path, 14, 8, 18, 8);   /* right 5 of dx 8: bound 5 */
+  add_line(path, 18, 9, 18, 11);  /* down 3 of dy 4: bound 3 */
   add_line(path, 19, 11, 20, 11); /* right 2 of dx 3: bound 2 */
   add_line(path, 20, 12, 20, 12); /* down 1 of dy 1: bound 1 */
   add_line(path, 21, 12, 21, 12); /* right 1 of dx 1, after a leg down of 1 on dy 0 */
   const std::vector<int> long_walk = {
-      pick(2, 5, 3),   pick(2, 4, 2),       pick(20, 24, 21), pick(10, 13, 12),
-      CHANCE_YES,      at_bound(6),         CHANCE_NO,        at_bound(10),
-      CHANCE_NO,       at_bound(5),         CHANCE_YES,       at_bound(3),
-      CHANCE_NO,       at_bound(2),         CHANCE_YES,       at_bound(1),
-      CHANCE_YES,      at_bound(1),         CHANCE_NO,        at_bound(1),
+      pick(2, 5, 3), pick(2, 4, 2), pick(20, 24, 21), pick(10, 13, 12), CHANCE_YES,
+      at_bound(6),   CHANCE_NO,     at_bound(10),     CHANCE_NO,        at_bound(5),
+      CHANCE_YES,    at_bound(3),   CHANCE_NO,        at_bound(2),      CHANCE_YES,
+      at_bound(1),   CHANCE_YES,    at_bound(1),      CHANCE_NO,        at_bound(1),
   };
   /* A corridor from a cell to itself still draws one axis and one length. */
-  const std::vector<int> no_walk = {pick(2, 5, 4), pick(2, 4, 3), pick(2, 5, 4), pick(2, 4, 3),
-                                    CHANCE_NO, pick(0, 1, 1)};
+  const std::vector<int> no_walk = {pick(2, 5, 4), pick(2, 4, 3), pick(2, 5, 4),
+                                    pick(2, 4, 3), CHANCE_NO,     pick(0, 1, 1)};
 
   struct Row {
     const char *name;
@@ -400,10 +396,10 @@ TEST(Generator, StairsRedrawBothCoordinatesOffRockAndEarlierStairs)
     s.push_back(pick(1, 19, y));
   };
   std::vector<int> draws = {pick(1, 2, 2)};
-  cell(draws, 12, 5);  /* rock */
-  cell(draws, 30, 5);  /* up 0 on A */
-  cell(draws, 30, 5);  /* A holds up 0 */
-  cell(draws, 5, 12);  /* up 1 on B */
+  cell(draws, 12, 5); /* rock */
+  cell(draws, 30, 5); /* up 0 on A */
+  cell(draws, 30, 5); /* A holds up 0 */
+  cell(draws, 5, 12); /* up 1 on B */
   draws.push_back(pick(1, 2, 2));
   cell(draws, 5, 12);  /* B holds up 1 */
   cell(draws, 30, 5);  /* A holds up 0 */

@@ -52,7 +52,9 @@ void count_release(void *v)
   released.push_back(static_cast<Item *>(v)->id);
 }
 
-void other_release(void *) {}
+void other_release(void *)
+{
+}
 
 char *item_name(const void *v)
 {
@@ -335,8 +337,8 @@ private:
       t.node[static_cast<size_t>(entry.second)] = nullptr;
     }
     EXPECT_EQ(held, now) << "heap_delete must release exactly the data it holds";
-    expected_releases_.insert(expected_releases_.end(), released.begin() +
-                                  static_cast<long>(before.size()), released.end());
+    expected_releases_.insert(expected_releases_.end(),
+                              released.begin() + static_cast<long>(before.size()), released.end());
     t.ref.clear();
     heap_init(&t.h, item_cmp, count_release);
   }
@@ -463,9 +465,8 @@ struct Script {
  * b150[b160]]]]. */
 std::vector<Step> binomial_sixteen()
 {
-  static const char *names[] = {"a0",   "b10",  "b20",  "b30",  "b40",  "b50",
-                                "b60",  "b70",  "b80",  "b90",  "b100", "b110",
-                                "b120", "b130", "b140", "b150", "b160"};
+  static const char *names[] = {"a0",  "b10",  "b20",  "b30",  "b40",  "b50",  "b60",  "b70", "b80",
+                                "b90", "b100", "b110", "b120", "b130", "b140", "b150", "b160"};
   std::vector<Step> steps;
   for (int32_t i = 0; i <= 16; i++)
     steps.push_back({'i', names[i], 10 * i});
@@ -490,8 +491,14 @@ TEST_F(HeapShape, PrintShowsTheForestTheRulesDetermine)
        {{'i', "a", 1}, {'i', "b", 3}, {'i', "c", 3}, {'i', "d", 2}, {'i', "e", 4}, {'r', "", 0}},
        "size = 4\nmin = d\n  e\n  c\n    b\n"},
       {"the removed minimum's children are walked first",
-       {{'i', "a", 1}, {'i', "b", 3}, {'i', "c", 3}, {'i', "d", 2}, {'i', "e", 4}, {'r', "", 0},
-        {'i', "g", 5}, {'r', "", 0}},
+       {{'i', "a", 1},
+        {'i', "b", 3},
+        {'i', "c", 3},
+        {'i', "d", 2},
+        {'i', "e", 4},
+        {'r', "", 0},
+        {'i', "g", 5},
+        {'r', "", 0}},
        "size = 4\nmin = c\n  b\n  e\n    g\n"},
       {"of equal least roots the lowest slot wins",
        {{'i', "x", 0}, {'i', "p", 1}, {'i', "q", 1}, {'i', "r", 1}, {'r', "", 0}},
@@ -518,13 +525,12 @@ TEST_F(HeapShape, PrintShowsTheForestTheRulesDetermine)
        "size = 16\nmin = b10\n  b20\n  b30\n    b40\n  b50\n    b60\n    b70\n      b80\n"
        "  b90\n    b100\n    b110\n      b120\n    b130\n      b140\n      b150\nb160\n"},
       {"a cut under marked ancestors moves them all to the root list",
-       binomial_sixteen() + std::vector<Step>{{'l', "b140", 125}, {'l', "b100", 85},
-                                              {'l', "b150", 115}},
+       binomial_sixteen() +
+           std::vector<Step>{{'l', "b140", 125}, {'l', "b100", 85}, {'l', "b150", 115}},
        "size = 16\nmin = b10\n  b20\n  b30\n    b40\n  b50\n    b60\n    b70\n      b80\n"
        "b140\nb100\nb150\n  b160\nb130\nb90\n  b110\n    b120\n"},
       {"the cascade marks the first unmarked ancestor, so its next loss cuts it",
-       binomial_sixteen() + std::vector<Step>{{'l', "b60", 45}, {'l', "b80", 65},
-                                              {'l', "b70", 48}},
+       binomial_sixteen() + std::vector<Step>{{'l', "b60", 45}, {'l', "b80", 65}, {'l', "b70", 48}},
        "size = 16\nmin = b10\n  b20\n  b30\n    b40\n"
        "  b90\n    b100\n    b110\n      b120\n    b130\n      b140\n      b150\n        b160\n"
        "b60\nb80\nb70\nb50\n"},
@@ -600,8 +606,8 @@ TEST_F(HeapShape, MergeJoinsRootListsAndClearsInputs)
  * back by removal are never released. */
 TEST_F(HeapShape, DeleteReleasesDepthFirstAndOnlyWhatItHolds)
 {
-  for (const Step &st : std::vector<Step>{{'i', "a", 1}, {'i', "b", 3}, {'i', "c", 3},
-                                          {'i', "d", 2}, {'i', "e", 4}})
+  for (const Step &st :
+       std::vector<Step>{{'i', "a", 1}, {'i', "b", 3}, {'i', "c", 3}, {'i', "d", 2}, {'i', "e", 4}})
     add(&h, st.name, st.key);
   ASSERT_EQ("a", remove_min()); /* d [e, c [b]] */
   add(&h, "g", 5);
@@ -635,8 +641,7 @@ TEST_F(HeapShape, NodeListPrintsDataAddressesOnce)
   Item *a = add(&h, "a", 1);
   Item *b = add(&h, "b", 2);
   char expected[64];
-  snprintf(expected, sizeof expected, "%p %p \n", static_cast<void *>(a),
-           static_cast<void *>(b));
+  snprintf(expected, sizeof expected, "%p %p \n", static_cast<void *>(a), static_cast<void *>(b));
   testing::internal::CaptureStdout();
   print_heap_node_list(nodes["a"]);
   EXPECT_EQ(expected, testing::internal::GetCapturedStdout());

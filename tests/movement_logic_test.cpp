@@ -109,8 +109,8 @@ unsigned seed_where_chance(bool fires)
 /* A random step replayed from the raw draws of seed, after skip draws: a
  * column in [x0, x1] then a row in [y0, y1], again until the cell is not
  * from and, with floor_only, is open floor. */
-Outcome replay_step(const dungeon_t &d, unsigned seed, int skip, position_t from, int x0,
-                    int x1, int y0, int y1, bool floor_only)
+Outcome replay_step(const dungeon_t &d, unsigned seed, int skip, position_t from, int x0, int x1,
+                    int y0, int y1, bool floor_only)
 {
   srand(seed);
   for (int k = 0; k < skip; k++) {
@@ -130,8 +130,7 @@ Outcome replay_step(const dungeon_t &d, unsigned seed, int skip, position_t from
 
 void expect_cell(position_t got, position_t want)
 {
-  EXPECT_TRUE(got.x == want.x && got.y == want.y) << "got " << show(got) << ", want "
-                                                  << show(want);
+  EXPECT_TRUE(got.x == want.x && got.y == want.y) << "got " << show(got) << ", want " << show(want);
 }
 
 const char *kind_name(uint32_t bits)
@@ -244,7 +243,9 @@ TEST(MonsterMove, RandomStepCoversItsWindowOnly)
     Cells want;
   };
   const Row rows[] = {
-      {"interior", at(40, 10), {{39, 9}, {40, 9}, {41, 9}, {39, 10}, {41, 10}, {39, 11}, {40, 11}, {41, 11}}},
+      {"interior",
+       at(40, 10),
+       {{39, 9}, {40, 9}, {41, 9}, {39, 10}, {41, 10}, {39, 11}, {40, 11}, {41, 11}}},
       {"column 1", at(1, 10), {{1, 9}, {2, 9}, {2, 10}, {1, 11}, {2, 11}}},
       {"row 19", at(40, 19), {{39, 18}, {40, 18}, {41, 18}, {39, 19}, {41, 19}}},
       {"corner (78, 1)", at(78, 1), {{77, 1}, {77, 2}, {78, 2}}},
@@ -351,10 +352,12 @@ TEST(MonsterMove, SmartMoveDescendsAndBreaksTies)
   const Rect room = {1, 1, 78, 19};
   /* A ring of floor round rock: (10, 10) is on its top side, 6 from
    * (10, 14) at the middle of its bottom side, its neighbours 5. */
-  const std::vector<Rect> flat_ring = {{8, 10, 12, 10}, {8, 14, 12, 14}, {8, 10, 8, 14}, {12, 10, 12, 14}};
+  const std::vector<Rect> flat_ring = {
+      {8, 10, 12, 10}, {8, 14, 12, 14}, {8, 10, 8, 14}, {12, 10, 12, 14}};
   /* The same ring on its side: (10, 10) on its left side, 6 from (14, 10),
    * the cells above and below it 5. */
-  const std::vector<Rect> tall_ring = {{10, 8, 14, 8}, {10, 12, 14, 12}, {10, 8, 10, 12}, {14, 8, 14, 12}};
+  const std::vector<Rect> tall_ring = {
+      {10, 8, 14, 8}, {10, 12, 14, 12}, {10, 8, 10, 12}, {14, 8, 14, 12}};
   /* A wall of rock at column 12 with a gap in row 19 only. */
   const std::vector<Rect> wall = {{1, 1, 11, 19}, {13, 1, 78, 19}, {12, 19, 12, 19}};
   const Row rows[] = {
@@ -365,11 +368,16 @@ TEST(MonsterMove, SmartMoveDescendsAndBreaksTies)
       {"row above ties: leftmost", {room}, NPC_SMART, at(10, 15), at(10, 5), at(9, 14)},
       {"row below ties: leftmost", {room}, NPC_SMART, at(10, 5), at(10, 15), at(9, 6)},
       {"on its target: stays", {room}, NPC_SMART, at(10, 10), at(10, 10), at(10, 10)},
-      {"all unreachable: right", {{10, 10, 10, 10}, {30, 5, 35, 8}}, NPC_SMART, at(10, 10),
-       at(32, 6), at(11, 10)},
+      {"all unreachable: right",
+       {{10, 10, 10, 10}, {30, 5, 35, 8}},
+       NPC_SMART,
+       at(10, 10),
+       at(32, 6),
+       at(11, 10)},
       {"target on rock: right", {room}, NPC_SMART, at(10, 10), at(0, 0), at(11, 10)},
       {"target off the grid: right", {room}, NPC_SMART, at(10, 10), at(200, 3), at(11, 10)},
-      {"tunnels through the wall", wall, NPC_SMART | NPC_TUNNEL, at(11, 10), at(13, 10), at(12, 10)},
+      {"tunnels through the wall", wall, NPC_SMART | NPC_TUNNEL, at(11, 10), at(13, 10),
+       at(12, 10)},
       /* Round by the gap: (10, 11) and (11, 11) are both 17 away. */
       {"walks round the wall", wall, NPC_SMART, at(11, 10), at(13, 10), at(10, 11)},
       {"bottom-right border corner", {room}, NPC_SMART, at(79, 20), at(70, 15), at(78, 19)},

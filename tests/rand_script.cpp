@@ -57,7 +57,9 @@ uint64_t rand_draws()
   return draws;
 }
 
-RandScript::RandScript(std::vector<int> values) : RandScript(std::move(values), nullptr) {}
+RandScript::RandScript(std::vector<int> values) : RandScript(std::move(values), nullptr)
+{
+}
 
 RandScript::RandScript(std::vector<int> values, int (*after)())
 {

@@ -56,7 +56,8 @@ Bytes read_file(const std::string &path)
 void write_file(const std::string &path, const Bytes &bytes)
 {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 /* A hand-made level whose record owns malloc'd lists. */
@@ -76,7 +77,8 @@ struct Record {
   Record(const Record &) = delete;
   Record &operator=(const Record &) = delete;
 
-  template <typename T> static T *copy(const std::vector<T> &v)
+  template <typename T>
+  static T *copy(const std::vector<T> &v)
   {
     T *p = static_cast<T *>(malloc(v.size() * sizeof(T) + 1));
     std::copy(v.begin(), v.end(), p);
@@ -89,7 +91,11 @@ struct Record {
  * is flush with the right and bottom edges of the grid. */
 struct SixRoomLevel : Record {
   SixRoomLevel()
-      : Record({{1, 1, 4, 3}, {10, 2, 5, 4}, {20, 3, 6, 5}, {30, 4, 7, 6}, {40, 5, 8, 7},
+      : Record({{1, 1, 4, 3},
+                {10, 2, 5, 4},
+                {20, 3, 6, 5},
+                {30, 4, 7, 6},
+                {40, 5, 8, 7},
                 {76, 17, 4, 4}},
                {{3, 2}}, {{45, 9}})
   {
@@ -260,8 +266,8 @@ TEST(SaveFile, ParserIgnoresTheHeaderAndTrailingBytes)
   SixRoomLevel r;
   Bytes bytes = serialize(r.d);
   memcpy(bytes.data(), "SOMETHING-ELSE", 12);
-  bytes[15] = 7;                 /* version */
-  bytes[16] = bytes[17] = 0xff;  /* size */
+  bytes[15] = 7;                /* version */
+  bytes[16] = bytes[17] = 0xff; /* size */
   bytes.insert(bytes.end(), {1, 2, 3});
   Record loaded;
   ASSERT_EQ(parse(bytes, &loaded.d), nullptr);
@@ -369,7 +375,8 @@ TEST(SaveFile, FailuresReportOneLineAndExit255)
          fs::create_directory(h.save_file());
          write_file(h.save_file() + "/keep", {1});
        },
-       save_other_level, [](const TempHome &h) { return "Cannot open file: " + h.save_file() + "\n"; }},
+       save_other_level,
+       [](const TempHome &h) { return "Cannot open file: " + h.save_file() + "\n"; }},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -427,7 +434,8 @@ TEST(SaveFile, FailedSaveKeepsThePreviousSave)
     save_other_level();
   };
   EXPECT_EXIT(save_on_a_full_disk(), testing::ExitedWithCode(255),
-              "^Error: Cannot write file: " + escape_regex(home.save_file()) + ": File too large\n");
+              "^Error: Cannot write file: " + escape_regex(home.save_file()) +
+                  ": File too large\n");
   EXPECT_EQ(read_file(home.save_file()), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(home.save_dir()), fs::directory_iterator()), 1)
       << "the half-written file is removed";

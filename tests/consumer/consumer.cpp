@@ -78,7 +78,8 @@ int main()
   check(dist[next.y][next.x] == before - 1, "the monster did not step towards the player");
 
   check(get_map_char(&d, pc_pos.y, pc_pos.x) == '@', "the screen module does not show the player");
-  check(get_map_char(&d, monster.pos.y, monster.pos.x) == '3', "the screen module does not show the monster");
+  check(get_map_char(&d, monster.pos.y, monster.pos.x) == '3',
+        "the screen module does not show the monster");
   check(instruction != nullptr && strcmp(instruction, "Press any key to exit.") == 0,
         "the end screens' prompt is wrong");
 
