@@ -35,7 +35,7 @@ bool start(game_t *g, uint32_t seed, uint32_t monsters, uint32_t kind)
     return false;
   for (uint32_t i = 0; i < g->monster_count; i++) {
     g->monsters[i].monster->characteristics = kind;
-    g->monsters[i].symbol = monster_chars[kind];
+    g->monsters[i].symbol = MONSTER_SYMBOLS[kind];
   }
   return true;
 }

@@ -9,11 +9,16 @@
 #include "util.h"
 
 /* Monster characteristics, one bit each; the sixteen combinations index
- * monster_chars of the screen module. */
+ * MONSTER_SYMBOLS. */
 #define NPC_SMART 0x1u   /* follows shortest paths, remembers the player */
 #define NPC_TELE 0x2u    /* always knows the player's cell */
 #define NPC_TUNNEL 0x4u  /* may move through rock */
 #define NPC_ERRATIC 0x8u /* moves at random on about half its moves */
+
+/* The symbol of each combination of the NPC_ bits, in the order of their
+ * values: the one table the rules and the screen module's monster_chars
+ * are both made from. */
+#define MONSTER_SYMBOLS "0123456789abcdef"
 
 /* The player character's own data; target is the game program's. */
 typedef struct player_character {

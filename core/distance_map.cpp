@@ -30,11 +30,6 @@ int32_t dijkstra_path_cmp(const void *key, const void *with)
          static_cast<const dijkstra_path_t *>(with)->cost;
 }
 
-static bool is_border(int y, int x)
-{
-  return y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1;
-}
-
 /* Offers cost alt to every neighbour of (y, x) still in the heap. Cells on
  * the border ring are only ever here when they sit below the limit; then
  * the steps that leave the grid are skipped. */
@@ -44,7 +39,7 @@ static inline void relax_neighbours(heap_t *h, int y, int x, int32_t alt)
   for (size_t i = 0; i < STEP_Y.size(); i++) {
     const int ny = y + STEP_Y[i];
     const int nx = x + STEP_X[i];
-    if (ON_BORDER && (ny < 0 || ny >= MAP_HEIGHT || nx < 0 || nx >= MAP_WIDTH)) {
+    if (ON_BORDER && !is_on_grid(ny, nx)) {
       continue;
     }
     dijkstra_path_t *q = &path[ny][nx];

@@ -13,6 +13,11 @@
 #include "dungeon.h"
 #include "heap.h"
 
+/* The two limits a run is given: open floor alone (hardness 0), or every
+ * cell but the border ring (255), tunnelling through rock. */
+#define FLOOR_LIMIT 1
+#define TUNNEL_LIMIT 255
+
 /* One cell during a run. hn is the cell's node while it waits in the
  * heap, null otherwise; pos is row first: pos[0] is y, pos[1] is x; cost is
  * the least found so far, INT_MAX while none is known. */

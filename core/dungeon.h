@@ -47,7 +47,39 @@ typedef struct dungeon {
   character_t *characters[MAP_HEIGHT][MAP_WIDTH]; /* null where nobody stands */
 } dungeon_t;
 
+/* Staircase bits answered by stairs_on. */
+#define STAIR_UP 0x1u
+#define STAIR_DOWN 0x2u
+
 QOVARN_BEGIN_C
+
+/* The questions every module asks about a cell, row first like the grids.
+ * Any int is a fair question: a cell off the grid is on none of them. */
+
+/* True when (y, x) lies on the 80 x 21 grid. */
+inline bool is_on_grid(int y, int x)
+{
+  return y >= 0 && y < MAP_HEIGHT && x >= 0 && x < MAP_WIDTH;
+}
+
+/* True when (y, x) lies on the border ring: row 0 or 20, column 0 or 79. */
+inline bool is_border(int y, int x)
+{
+  return y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1;
+}
+
+/* True when (y, x) lies on the grid inside the border ring. */
+inline bool is_interior(int y, int x)
+{
+  return y > 0 && y < MAP_HEIGHT - 1 && x > 0 && x < MAP_WIDTH - 1;
+}
+
+/* True when (y, x) lies within one of d's rooms, hardness aside. */
+bool is_in_room(const dungeon_t *d, int y, int x);
+
+/* The staircases d lists on (y, x): STAIR_UP, STAIR_DOWN, both (a loaded
+ * level may list one cell in both lists) or 0. */
+uint32_t stairs_on(const dungeon_t *d, int y, int x);
 
 /* Frees room_list, upstair_list and downstair_list, in that order. Leaves
  * the counts and the (now dangling) pointers as they were; the record itself

@@ -48,11 +48,6 @@ static void *alloc_or_exit(size_t count, size_t size)
   return p;
 }
 
-static bool is_border(int32_t y, int32_t x)
-{
-  return y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1;
-}
-
 void init_dungeon_hardness(dungeon_t *d)
 {
   for (int32_t y = 0; y < MAP_HEIGHT; y++)
@@ -228,25 +223,15 @@ void generate_corridors(dungeon_t *d)
   free(connected);
 }
 
-static bool holds_stair(const position_t *list, int32_t count, int32_t y, int32_t x)
-{
-  for (int32_t i = 0; i < count; i++)
-    if (list[i].x == x && list[i].y == y)
-      return true;
-  return false;
-}
-
 /*
  * Draws count and cells of one kind of staircase. A cell is taken when it
- * is open and holds none of the `earlier` staircases of the other kind nor
- * one of this kind placed before it. Open cells always exist (rooms), and
- * at most three are taken, so the redraws end.
+ * is open and holds no staircase yet: the count grows with the list, so the
+ * level lists exactly those placed so far. Open cells always exist (rooms),
+ * and at most three are taken, so the redraws end.
  */
-static void place_stairs(dungeon_t *d, uint16_t *count, position_t **list,
-                         const position_t *earlier, int32_t earlier_count)
+static void place_stairs(dungeon_t *d, uint16_t *count, position_t **list)
 {
   const int32_t n = randrange(MIN_STAIRS, MAX_STAIRS);
-  *count = static_cast<uint16_t>(n);
   *list = static_cast<position_t *>(alloc_or_exit(static_cast<size_t>(n), sizeof(position_t)));
   for (int32_t k = 0; k < n; k++) {
     int32_t x;
@@ -254,16 +239,20 @@ static void place_stairs(dungeon_t *d, uint16_t *count, position_t **list,
     do {
       x = randrange(1, MAP_WIDTH - 2);
       y = randrange(1, MAP_HEIGHT - 2);
-    } while (d->hardness[y][x] != 0 || holds_stair(earlier, earlier_count, y, x) ||
-             holds_stair(*list, k, y, x));
+    } while (d->hardness[y][x] != 0 || stairs_on(d, y, x) != 0);
     (*list)[k] = {.x = static_cast<uint8_t>(x), .y = static_cast<uint8_t>(y)};
+    *count = static_cast<uint16_t>(k + 1);
   }
 }
 
+/* Both counts start at 0: the lists of a level generated before are
+ * neither read nor freed here. */
 void generate_stairs(dungeon_t *d)
 {
-  place_stairs(d, &d->upstair_count, &d->upstair_list, nullptr, 0);
-  place_stairs(d, &d->downstair_count, &d->downstair_list, d->upstair_list, d->upstair_count);
+  d->upstair_count = 0;
+  d->downstair_count = 0;
+  place_stairs(d, &d->upstair_count, &d->upstair_list);
+  place_stairs(d, &d->downstair_count, &d->downstair_list);
 }
 
 static void place_player(dungeon_t *d)

@@ -200,11 +200,6 @@ static bool take_short(byte_cursor_t *c, uint16_t *val)
   return true;
 }
 
-static bool on_grid(uint32_t x, uint32_t y)
-{
-  return x < MAP_WIDTH && y < MAP_HEIGHT;
-}
-
 /* malloc that treats an empty list as success, whatever malloc(0) gives. */
 static bool alloc_list(void **out, size_t count, size_t size)
 {
@@ -225,7 +220,7 @@ static const char *parse_rooms(byte_cursor_t *c, uint16_t *count, room_t **list)
   *list = static_cast<room_t *>(mem);
   for (uint16_t i = 0; i < *count; i++, p += ROOM_BYTES) {
     const room_t r = {.x = p[0], .y = p[1], .w = p[2], .h = p[3]};
-    if (!on_grid(r.x, r.y) || r.x + r.w > MAP_WIDTH || r.y + r.h > MAP_HEIGHT)
+    if (!is_on_grid(r.y, r.x) || r.x + r.w > MAP_WIDTH || r.y + r.h > MAP_HEIGHT)
       return "a room lies outside the 80 x 21 map";
     (*list)[i] = r;
   }
@@ -246,7 +241,7 @@ static const char *parse_stairs(byte_cursor_t *c, uint16_t *count, position_t **
     return "out of memory";
   *list = static_cast<position_t *>(mem);
   for (uint16_t i = 0; i < *count; i++, p += STAIR_BYTES) {
-    if (!on_grid(p[0], p[1]))
+    if (!is_on_grid(p[1], p[0]))
       return off_map;
     (*list)[i] = {.x = p[0], .y = p[1]};
   }
@@ -262,7 +257,7 @@ static const char *parse_level(byte_cursor_t *c, dungeon_t *out)
   const uint8_t *player = take(c, 2);
   if (player == nullptr)
     return "the file ends before the player's cell";
-  if (!on_grid(player[0], player[1]))
+  if (!is_on_grid(player[1], player[0]))
     return "the player's cell lies outside the 80 x 21 map";
   out->player_pos = {.x = player[0], .y = player[1]};
   const uint8_t *grid = take(c, GRID_BYTES);

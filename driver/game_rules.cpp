@@ -31,7 +31,8 @@ static_assert(COMMAND_SOUTHEAST - COMMAND_NORTHWEST + 1 == 8, "eight moves");
 
 /* The sixteen combinations of the NPC_ bits. */
 static constexpr uint32_t MONSTER_KINDS = 16;
-static_assert(sizeof monster_chars == MONSTER_KINDS + 1, "one symbol per kind");
+static constexpr char SYMBOLS[] = MONSTER_SYMBOLS;
+static_assert(sizeof SYMBOLS == MONSTER_KINDS + 1, "one symbol per kind");
 
 /* When the player's clock passes this, every clock is wound back by the
  * same amount: the order stays, and next_turn never overflows however long
@@ -93,11 +94,6 @@ __attribute__((format(printf, 2, 3))) static void say(game_t *g, const char *for
   va_start(args, format);
   vsnprintf(g->message + used, sizeof g->message - used, format, args);
   va_end(args);
-}
-
-static bool is_border(int x, int y)
-{
-  return x <= 0 || y <= 0 || x >= MAP_WIDTH - 1 || y >= MAP_HEIGHT - 1;
 }
 
 /* Bresenham from the player to (x1, y1): every cell strictly between the
@@ -194,7 +190,7 @@ static void enter(game_t *g, character_t *c, position_t to)
 
 void game_apply_wish(game_t *g, character_t *m, position_t want)
 {
-  if ((want.x == m->pos.x && want.y == m->pos.y) || is_border(want.x, want.y))
+  if ((want.x == m->pos.x && want.y == m->pos.y) || !is_interior(want.y, want.x))
     return;
   uint8_t *hardness = &g->d.hardness[want.y][want.x];
   if (*hardness != 0) {
@@ -225,7 +221,7 @@ character_t *game_add_monster(game_t *g, position_t pos, uint32_t kind, int32_t 
         .seq_num = static_cast<int32_t>(i + 1),
         .next_turn = 0,
         .alive = 1,
-        .symbol = monster_chars[kind]};
+        .symbol = SYMBOLS[kind]};
   g->d.characters[pos.y][pos.x] = m;
   mark_dirty(g, pos);
   g->monsters_alive++;
@@ -335,13 +331,10 @@ static void new_level(game_t *g)
   greet(g);
 }
 
-static bool stands_on(const position_t *list, uint16_t count, position_t p)
+/* The staircases under the player. */
+static uint32_t stairs_underfoot(const game_t *g)
 {
-  for (uint16_t i = 0; i < count; i++) {
-    if (list[i].x == p.x && list[i].y == p.y)
-      return true;
-  }
-  return false;
+  return stairs_on(&g->d, g->pc.pos.y, g->pc.pos.x);
 }
 
 /* The player's own move; true when it took time. */
@@ -350,15 +343,16 @@ static bool player_move(game_t *g, command_t cmd)
   const int i = cmd - COMMAND_NORTHWEST;
   const int x = g->pc.pos.x + STEP_X[i];
   const int y = g->pc.pos.y + STEP_Y[i];
-  if (is_border(x, y) || g->d.hardness[y][x] != 0) {
+  if (!is_interior(y, x) || g->d.hardness[y][x] != 0) {
     say(g, "Rock blocks the way.");
     return false;
   }
   enter(g, &g->pc, {.x = static_cast<uint8_t>(x), .y = static_cast<uint8_t>(y)});
   /* The player's symbol hides the staircase, so say what is underfoot. */
-  if (stands_on(g->d.upstair_list, g->d.upstair_count, g->pc.pos))
+  const uint32_t stairs = stairs_underfoot(g);
+  if (stairs & STAIR_UP)
     say(g, "A staircase leads up here: < to climb.");
-  if (stands_on(g->d.downstair_list, g->d.downstair_count, g->pc.pos))
+  if (stairs & STAIR_DOWN)
     say(g, "A staircase leads down here: > to descend.");
   return true;
 }
@@ -377,8 +371,7 @@ static bool player_act(game_t *g, command_t cmd)
   case COMMAND_UPSTAIRS:
   case COMMAND_DOWNSTAIRS: {
     const bool up = cmd == COMMAND_UPSTAIRS;
-    if (!(up ? stands_on(g->d.upstair_list, g->d.upstair_count, g->pc.pos)
-             : stands_on(g->d.downstair_list, g->d.downstair_count, g->pc.pos))) {
+    if (!(stairs_underfoot(g) & (up ? STAIR_UP : STAIR_DOWN))) {
       say(g, "There is no staircase %s here.", up ? "up" : "down");
       return false;
     }

@@ -8,7 +8,7 @@
  * what this module leaves in the record; the tests drive it directly.
  */
 
-#include "draw_dungeon.h"
+#include "dungeon.h"
 #include "heap.h"
 
 /* A character's turns come TURN_SCALE / speed time units apart, so the
@@ -30,8 +30,9 @@
 
 #define PC_SYMBOL '@'
 
-/* The message line's text, one screen row and its terminating zero. */
-#define MESSAGE_SIZE (SCREEN_WIDTH + 1)
+/* The message line's text and its terminating zero: the line is one
+ * screen row, as wide as a map row. */
+#define MESSAGE_SIZE (MAP_WIDTH + 1)
 
 /* What a key asks for. The eight moves run row by row from north-west,
  * as the compass rose reads. */

@@ -29,6 +29,8 @@
 
 #include <curses.h> /* last: its macros break headers included after it */
 
+static_assert(MESSAGE_SIZE == SCREEN_WIDTH + 1, "a message fills the message row and no more");
+
 /* The pause before each replayed key: a turn every 80 ms can be followed. */
 static constexpr int REPLAY_STEP_MS = 80;
 

@@ -21,7 +21,7 @@ static_assert(SCREEN_HEIGHT >= MAP_HEIGHT + 1, "the message line and the map fit
 /* Screen row of map row 0: row 0 above it is the message line. */
 static constexpr int MAP_TOP_ROW = 1;
 
-char monster_chars[17] = "0123456789abcdef";
+char monster_chars[17] = MONSTER_SYMBOLS;
 
 void init_screen(void)
 {
@@ -47,32 +47,6 @@ void display_message(char *message)
   }
 }
 
-static bool is_border(int y, int x)
-{
-  return y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1;
-}
-
-static bool is_listed(const position_t *list, uint16_t count, int y, int x)
-{
-  for (uint16_t i = 0; i < count; i++) {
-    if (list[i].x == x && list[i].y == y) {
-      return true;
-    }
-  }
-  return false;
-}
-
-static bool is_in_room(const dungeon_t *d, int y, int x)
-{
-  for (uint16_t i = 0; i < d->room_count; i++) {
-    const room_t &r = d->room_list[i];
-    if (r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h) {
-      return true;
-    }
-  }
-  return false;
-}
-
 char get_map_char(dungeon_t *d, int y, int x)
 {
   if (is_border(y, x)) {
@@ -81,10 +55,11 @@ char get_map_char(dungeon_t *d, int y, int x)
   if (d->characters[y][x]) {
     return d->characters[y][x]->symbol;
   }
-  if (is_listed(d->upstair_list, d->upstair_count, y, x)) {
+  const uint32_t stairs = stairs_on(d, y, x);
+  if (stairs & STAIR_UP) {
     return '<';
   }
-  if (is_listed(d->downstair_list, d->downstair_count, y, x)) {
+  if (stairs & STAIR_DOWN) {
     return '>';
   }
   if (is_in_room(d, y, x)) {
@@ -110,7 +85,7 @@ void draw_position(dungeon_t *d, int x, int y)
   /* A cell off the map would be read past the level's grids, and its
    * screen row may be the message line or one of the two rows below the
    * map, which are not ours; such a cell is skipped like a failed move. */
-  if (x < 0 || x >= MAP_WIDTH || y < 0 || y >= MAP_HEIGHT) {
+  if (!is_on_grid(y, x)) {
     return;
   }
   if (wmove(stdscr, y + MAP_TOP_ROW, x) != ERR) {

@@ -14,7 +14,7 @@
 
 QOVARN_BEGIN_C
 
-/* "0123456789abcdef": one symbol per combination of the NPC_ bits. */
+/* MONSTER_SYMBOLS: one symbol per combination of the NPC_ bits. */
 extern char monster_chars[17];
 
 /* Brings curses up: keys one at a time, unechoed, arrow and function keys

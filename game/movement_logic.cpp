@@ -19,11 +19,6 @@ constexpr int INTERIOR_LAST_X = MAP_WIDTH - 2;
 constexpr int INTERIOR_FIRST_Y = 1;
 constexpr int INTERIOR_LAST_Y = MAP_HEIGHT - 2;
 
-/* Distance-map limits: below 1 is open floor only, below 255 all but the
- * border. */
-constexpr int FLOOR_LIMIT = 1;
-constexpr int TUNNEL_LIMIT = 255;
-
 /* An erratic monster moves at random on about half its turns. */
 constexpr double ERRATIC_CHANCE = 0.5;
 
@@ -36,11 +31,6 @@ typedef struct window {
 static bool same_cell(position_t a, position_t b)
 {
   return a.x == b.x && a.y == b.y;
-}
-
-static bool is_on_grid(position_t p)
-{
-  return p.x < MAP_WIDTH && p.y < MAP_HEIGHT;
 }
 
 static position_t cell(int x, int y)
@@ -137,7 +127,7 @@ static position_t next_monster_move_smart(dungeon_t *d, character_t *c)
   uint32_t dist_to_target[MAP_HEIGHT][MAP_WIDTH];
   const int limit = has_characteristic(c, TUNNEL) ? TUNNEL_LIMIT : FLOOR_LIMIT;
   const position_t target = c->monster->last_seen;
-  if (is_on_grid(target)) {
+  if (is_on_grid(target.y, target.x)) {
     dijkstra_from_pos(d, dist_to_target, limit, target.x, target.y);
   } else {
     /* No run may start off the grid: treat the target as rock. */
@@ -189,7 +179,7 @@ static void update_target(const dungeon_t *d, character_t *c)
 
 position_t monster_move(dungeon_t *d, character_t *c)
 {
-  if (!is_on_grid(c->pos)) {
+  if (!is_on_grid(c->pos.y, c->pos.x)) {
     return c->pos;
   }
   update_target(d, c);

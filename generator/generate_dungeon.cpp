@@ -15,47 +15,26 @@
 #include "generator.h"
 #include "save_file.h"
 
-/* Hardness limits of the distance report. A run passes cells below its
- * limit: 1 keeps to open floor, 255 tunnels through all but the border. The
- * printer blanks cells above its own limit: 0 blanks the rock of the first
- * map, 255 blanks nothing in the second. */
-static constexpr int NON_TUNNELING_RUN_LIMIT = 1;
-static constexpr int NON_TUNNELING_PRINT_LIMIT = 0;
-static constexpr int TUNNELING_LIMIT = 255;
-
-static bool in_room(const dungeon_t *d, int32_t y, int32_t x)
-{
-  for (int32_t i = 0; i < d->room_count; i++) {
-    const room_t &r = d->room_list[i];
-    if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h)
-      return true;
-  }
-  return false;
-}
-
-static bool on_stair(const position_t *list, int32_t count, int32_t y, int32_t x)
-{
-  for (int32_t i = 0; i < count; i++)
-    if (list[i].x == x && list[i].y == y)
-      return true;
-  return false;
-}
+/* The printer blanks cells above its own limit, the opposite sense to a
+ * run's: 0 blanks the rock of the floor-only map, 255 (the highest
+ * hardness) blanks nothing in the tunnelling one. */
+static constexpr int FLOOR_PRINT_LIMIT = 0;
+static constexpr int TUNNEL_PRINT_LIMIT = UINT8_MAX;
 
 /* The first rule that applies wins: border, player, staircases, rooms,
  * corridors, rock. Rooms go by their rectangles, not by hardness. */
 char get_map_char(dungeon_t *d, int32_t y, int32_t x)
 {
-  if (y == 0 || y == MAP_HEIGHT - 1)
-    return '-';
-  if (x == 0 || x == MAP_WIDTH - 1)
-    return '|';
+  if (is_border(y, x))
+    return y == 0 || y == MAP_HEIGHT - 1 ? '-' : '|';
   if (d->player_pos.x == x && d->player_pos.y == y)
     return '@';
-  if (on_stair(d->upstair_list, d->upstair_count, y, x))
+  const uint32_t stairs = stairs_on(d, y, x);
+  if (stairs & STAIR_UP)
     return '<';
-  if (on_stair(d->downstair_list, d->downstair_count, y, x))
+  if (stairs & STAIR_DOWN)
     return '>';
-  if (in_room(d, y, x))
+  if (is_in_room(d, y, x))
     return '.';
   if (d->hardness[y][x] == 0)
     return '#';
@@ -96,10 +75,10 @@ int main(int argc, char *argv[])
 
   uint32_t non_tunneling_dist[MAP_HEIGHT][MAP_WIDTH] = {};
   uint32_t tunneling_dist[MAP_HEIGHT][MAP_WIDTH] = {};
-  dijkstra_from_player(&d, non_tunneling_dist, NON_TUNNELING_RUN_LIMIT);
-  draw_dist_map(&d, non_tunneling_dist, NON_TUNNELING_PRINT_LIMIT);
-  dijkstra_from_player(&d, tunneling_dist, TUNNELING_LIMIT);
-  draw_dist_map(&d, tunneling_dist, TUNNELING_LIMIT);
+  dijkstra_from_player(&d, non_tunneling_dist, FLOOR_LIMIT);
+  draw_dist_map(&d, non_tunneling_dist, FLOOR_PRINT_LIMIT);
+  dijkstra_from_player(&d, tunneling_dist, TUNNEL_LIMIT);
+  draw_dist_map(&d, tunneling_dist, TUNNEL_PRINT_LIMIT);
 
   free_dungeon(&d);
   return 0;

@@ -21,6 +21,7 @@
 
 #include "display_result.h"
 #include "distance_map.h"
+#include "draw_dungeon.h"
 #include "game_rules.h"
 #include "keys.h"
 #include "recording.h"

@@ -1,90 +1,24 @@
 /*
  * The game's rules without a screen: turn order, what becomes of a monster's
- * wish, fights, sight, placement, staircases, the end of the game, the key
- * map, the command line and recordings. Small hand-made levels show each
- * rule; a generated game checks that the rules hold together turn by turn
- * and that one seed and one series of keys give one game.
+ * wish, fights, sight, placement, staircases and the end of the game. Small
+ * hand-made levels show each rule; a generated game checks that the rules
+ * hold together turn by turn and that one seed and one series of keys give
+ * one game.
  */
 #include "game_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
-#include "keys.h"
-#include "options.h"
-#include "recording.h"
-#include "temp_dir.h"
-
-#include <curses.h> /* the key codes only; no screen is started */
+#include "game_level.h"
 
 namespace {
-
-constexpr uint8_t ROCK = 100;
-constexpr uint8_t BORDER = 255;
-
-position_t at(int x, int y)
-{
-  return position_t{.x = static_cast<uint8_t>(x), .y = static_cast<uint8_t>(y)};
-}
-
-bool same(position_t a, position_t b)
-{
-  return a.x == b.x && a.y == b.y;
-}
-
-/* A hand-made level of rock inside the border, with the player on a cell
- * of its own; open cells first, then start(), then monsters. */
-struct Level {
-  game_t g{};
-  bool started = false;
-
-  explicit Level(position_t player)
-  {
-    for (int y = 0; y < MAP_HEIGHT; y++) {
-      for (int x = 0; x < MAP_WIDTH; x++) {
-        const bool border = x == 0 || y == 0 || x == MAP_WIDTH - 1 || y == MAP_HEIGHT - 1;
-        g.d.hardness[y][x] = border ? BORDER : ROCK;
-      }
-    }
-    g.d.player_pos = player;
-    open(player.x, player.y, player.x, player.y);
-  }
-  Level(const Level &) = delete;
-  Level &operator=(const Level &) = delete;
-  ~Level()
-  {
-    if (started)
-      game_end(&g);
-  }
-
-  Level &open(int x0, int y0, int x1, int y1)
-  {
-    for (int y = y0; y <= y1; y++) {
-      for (int x = x0; x <= x1; x++)
-        g.d.hardness[y][x] = 0;
-    }
-    return *this;
-  }
-
-  void start(uint32_t capacity = 8)
-  {
-    ASSERT_TRUE(game_set_up(&g, capacity));
-    started = true;
-  }
-
-  character_t *monster(position_t p, uint32_t kind, int32_t speed = PC_SPEED)
-  {
-    return game_add_monster(&g, p, kind, speed);
-  }
-};
 
 TEST(Turns, ComeByTimeThenBySequenceWhateverTheInsertionOrder)
 {
@@ -314,7 +248,7 @@ TEST(Placement, OnlyOnOpenCellsOutOfSightAndNeverTwoOnACell)
     EXPECT_GE(m.pos.x, 40);
     EXPECT_LE(m.pos.x, 42);
     EXPECT_EQ(level.g.d.characters[m.pos.y][m.pos.x], &m);
-    EXPECT_EQ(m.symbol, monster_chars[m.monster->characteristics]);
+    EXPECT_EQ(m.symbol, MONSTER_SYMBOLS[m.monster->characteristics]);
     EXPECT_GE(m.speed, MONSTER_SPEED_MIN);
     EXPECT_LE(m.speed, MONSTER_SPEED_MAX);
     EXPECT_TRUE(same(m.monster->last_seen, m.pos));
@@ -468,64 +402,6 @@ TEST(Commands, SteppingOntoAStaircaseSaysWhichWayItLeads)
   }
 }
 
-/* The rules that must hold after every command of a real game. */
-void expect_consistent(const game_t &g)
-{
-  EXPECT_TRUE(same(g.pc.pos, g.d.player_pos));
-  uint32_t standing = 0;
-  for (int y = 0; y < MAP_HEIGHT; y++) {
-    for (int x = 0; x < MAP_WIDTH; x++) {
-      const character_t *c = g.d.characters[y][x];
-      if (!c)
-        continue;
-      ASSERT_TRUE(c->alive) << "a dead character on (" << x << ", " << y << ")";
-      ASSERT_TRUE(same(c->pos, at(x, y)));
-      ASSERT_EQ(g.d.hardness[y][x], 0) << "someone on rock at (" << x << ", " << y << ")";
-      standing += c->player ? 0 : 1;
-    }
-  }
-  EXPECT_EQ(standing, g.monsters_alive);
-  dungeon_t fresh = g.d;
-  update_sight(&fresh);
-  EXPECT_EQ(memcmp(fresh.pc_sight, g.d.pc_sight, sizeof fresh.pc_sight), 0) << "pc_sight is stale";
-}
-
-/* Everything a player could tell two games apart by. */
-std::string snapshot(const game_t &g)
-{
-  std::string s(reinterpret_cast<const char *>(g.d.hardness), sizeof g.d.hardness);
-  for (int y = 0; y < MAP_HEIGHT; y++) {
-    for (int x = 0; x < MAP_WIDTH; x++)
-      s += g.d.characters[y][x] ? g.d.characters[y][x]->symbol : '_';
-  }
-  return s + g.message + std::to_string(g.state);
-}
-
-/* A series of keys that walks about, rests and tries the staircases. */
-std::vector<int> wandering_keys()
-{
-  const int pattern[] = {'l', 'l',      'j', '.', 'h',       KEY_UP,   'y', 'n', '>', '<',
-                         '5', KEY_LEFT, 'b', 'u', KEY_RIGHT, KEY_DOWN, '.', 'k', 'x', '.'};
-  std::vector<int> keys;
-  for (int round = 0; round < 10; round++)
-    keys.insert(keys.end(), std::begin(pattern), std::end(pattern));
-  return keys;
-}
-
-/* Plays keys from seed until the game ends or the keys run out; returns
- * the keys used. */
-size_t play(game_t *g, uint32_t seed, uint32_t monsters, const std::vector<int> &keys, bool check)
-{
-  EXPECT_TRUE(game_start(g, seed, monsters, false));
-  size_t used = 0;
-  while (g->state == GAME_PLAYING && used < keys.size()) {
-    game_command(g, command_for_key(keys[used++]));
-    if (check)
-      expect_consistent(*g);
-  }
-  return used;
-}
-
 TEST(Game, RulesHoldTurnByTurnAndOneSeedGivesOneGame)
 {
   const std::vector<int> keys = wandering_keys();
@@ -547,223 +423,6 @@ TEST(Game, ZeroMonstersIsWonAtOnce)
   ASSERT_TRUE(game_start(&g, 5, 0, false));
   EXPECT_EQ(g.state, GAME_WON);
   game_end(&g);
-}
-
-TEST(Keys, EachMoveOnItsLetterDigitKeypadAndArrow)
-{
-  struct Row {
-    const char *name;
-    command_t command;
-    std::vector<int> keys;
-  };
-  const Row rows[] = {
-      {"north-west", COMMAND_NORTHWEST, {'y', '7', KEY_HOME, KEY_A1}},
-      {"north", COMMAND_NORTH, {'k', '8', KEY_UP}},
-      {"north-east", COMMAND_NORTHEAST, {'u', '9', KEY_PPAGE, KEY_A3}},
-      {"west", COMMAND_WEST, {'h', '4', KEY_LEFT}},
-      {"east", COMMAND_EAST, {'l', '6', KEY_RIGHT}},
-      {"south-west", COMMAND_SOUTHWEST, {'b', '1', KEY_END, KEY_C1}},
-      {"south", COMMAND_SOUTH, {'j', '2', KEY_DOWN}},
-      {"south-east", COMMAND_SOUTHEAST, {'n', '3', KEY_NPAGE, KEY_C3}},
-      {"rest", COMMAND_REST, {'.', '5', ' ', KEY_B2}},
-      {"up", COMMAND_UPSTAIRS, {'<'}},
-      {"down", COMMAND_DOWNSTAIRS, {'>'}},
-      {"quit, upper case only", COMMAND_QUIT, {'Q'}},
-      {"nothing", COMMAND_NONE, {'q', 'x', '0', KEY_RESIZE, KEY_F(1), 27}},
-  };
-  for (const Row &r : rows) {
-    SCOPED_TRACE(r.name);
-    for (int key : r.keys)
-      EXPECT_EQ(command_for_key(key), r.command) << "key " << key;
-  }
-}
-
-TEST(Keys, MovesGoWhereTheirNameSays)
-{
-  /* The player in the middle of an open block; one step each way. */
-  struct Row {
-    int key;
-    int dx, dy;
-  };
-  const Row rows[] = {{'y', -1, -1}, {'k', 0, -1}, {'u', 1, -1}, {'h', -1, 0},
-                      {'l', 1, 0},   {'b', -1, 1}, {'j', 0, 1},  {'n', 1, 1}};
-  for (const Row &r : rows) {
-    SCOPED_TRACE(std::string(1, static_cast<char>(r.key)));
-    Level level(at(10, 10));
-    level.open(8, 8, 12, 12);
-    level.start();
-    game_command(&level.g, command_for_key(r.key));
-    EXPECT_TRUE(same(level.g.pc.pos, at(10 + r.dx, 10 + r.dy)));
-  }
-}
-
-struct Args {
-  std::vector<std::string> words;
-  std::vector<char *> argv;
-  explicit Args(std::vector<std::string> w) : words(std::move(w))
-  {
-    argv.push_back(const_cast<char *>("qovarn"));
-    for (std::string &s : words)
-      argv.push_back(s.data());
-    argv.push_back(nullptr);
-  }
-  int argc() const { return static_cast<int>(argv.size()) - 1; }
-};
-
-TEST(Options, ReadsEachOption)
-{
-  options_t o;
-  char error[256];
-  Args none({});
-  ASSERT_TRUE(parse_options(none.argc(), none.argv.data(), &o, error, sizeof error));
-  EXPECT_FALSE(o.seed_given);
-  EXPECT_EQ(o.monsters, static_cast<uint32_t>(DEFAULT_MONSTERS));
-  EXPECT_FALSE(o.load || o.save || o.help || o.record_path || o.replay_path);
-
-  Args all({"--seed", "4294967295", "--monsters", "0", "--load", "--save", "--record", "r.txt",
-            "--help"});
-  ASSERT_TRUE(parse_options(all.argc(), all.argv.data(), &o, error, sizeof error));
-  EXPECT_TRUE(o.seed_given);
-  EXPECT_EQ(o.seed, 4294967295u);
-  EXPECT_EQ(o.monsters, 0u);
-  EXPECT_TRUE(o.load && o.save && o.help);
-  EXPECT_STREQ(o.record_path, "r.txt");
-
-  Args replay({"--replay", "game.txt"});
-  ASSERT_TRUE(parse_options(replay.argc(), replay.argv.data(), &o, error, sizeof error));
-  EXPECT_STREQ(o.replay_path, "game.txt");
-}
-
-TEST(Options, RefusesWhatItCannotRead)
-{
-  struct Row {
-    std::vector<std::string> args;
-    const char *error;
-  };
-  const Row rows[] = {
-      {{"--bogus"}, "unknown option \"--bogus\""},
-      {{"--seed"}, "--seed needs a value"},
-      {{"--seed", "abc"}, "--seed wants a number from 0 to 4294967295, not \"abc\""},
-      {{"--seed", "-1"}, "not \"-1\""},
-      {{"--seed", "+1"}, "not \"+1\""},
-      {{"--seed", "4294967296"}, "not \"4294967296\""},
-      {{"--seed", "99999999999999999999999"}, "not \"99999999999999999999999\""},
-      {{"--seed", ""}, "not \"\""},
-      {{"--monsters", "1001"}, "--monsters wants a number from 0 to 1000"},
-      {{"--monsters", "12abc"}, "not \"12abc\""},
-      {{"--record"}, "--record needs a value"},
-      {{"--replay", "f", "--seed", "1"}, "refuses --seed"},
-      {{"--monsters", "3", "--replay", "f"}, "refuses --monsters"},
-      {{"--replay", "f", "--record", "g"}, "refuses --record"},
-      {{"-h"}, "unknown option \"-h\""},
-  };
-  for (const Row &r : rows) {
-    Args a(r.args);
-    SCOPED_TRACE(r.args[0] + (r.args.size() > 1 ? " " + r.args[1] : ""));
-    options_t o;
-    char error[256] = "";
-    EXPECT_FALSE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error));
-    EXPECT_NE(strstr(error, r.error), nullptr) << error;
-  }
-}
-
-TEST(Recordings, AGameRecordedAndReadBackEndsTheSame)
-{
-  TempDir dir;
-  const std::string path = dir.path() + "/game.txt";
-  const std::vector<int> keys = wandering_keys();
-
-  game_t live;
-  const size_t used = play(&live, 77, 9, keys, false);
-  FILE *f = recording_create(path.c_str(), 77, 9, false);
-  ASSERT_NE(f, nullptr);
-  for (size_t i = 0; i < used; i++)
-    recording_add_key(f, keys[i]);
-  ASSERT_TRUE(recording_finish(f));
-
-  recording_t r;
-  char error[512];
-  ASSERT_TRUE(recording_read(path.c_str(), &r, error, sizeof error)) << error;
-  EXPECT_EQ(r.seed, 77u);
-  EXPECT_EQ(r.monsters, 9u);
-  EXPECT_FALSE(r.load);
-  ASSERT_EQ(r.key_count, used);
-  game_t replayed;
-  ASSERT_TRUE(game_start(&replayed, r.seed, r.monsters, r.load));
-  for (uint32_t i = 0; i < r.key_count; i++)
-    game_command(&replayed, command_for_key(r.keys[i]));
-  EXPECT_EQ(snapshot(replayed), snapshot(live));
-  game_end(&replayed);
-  game_end(&live);
-  recording_free(&r);
-}
-
-TEST(Recordings, ManyKeysAndASavedLevelReadBack)
-{
-  TempDir dir;
-  std::string text = RECORDING_HEADER "\nseed 0\nmonsters 1000\nlevel saved\n";
-  for (int i = 0; i < 1000; i++)
-    text += "key " + std::to_string(i * 65) + "\n"; /* up to 64935, beyond a byte */
-  text += "end";                                    /* the last newline may be missing */
-  recording_t r;
-  char error[512];
-  ASSERT_TRUE(recording_read(dir.write("r", text).c_str(), &r, error, sizeof error)) << error;
-  EXPECT_TRUE(r.load);
-  EXPECT_EQ(r.monsters, 1000u);
-  ASSERT_EQ(r.key_count, 1000u);
-  EXPECT_EQ(r.keys[999], 999 * 65);
-  recording_free(&r);
-}
-
-TEST(Recordings, ADamagedFileIsRefusedWithItsLine)
-{
-  const std::string head = RECORDING_HEADER "\nseed 1\nmonsters 2\nlevel new\n";
-  struct Row {
-    const char *name;
-    std::string content;
-    const char *error;
-  };
-  const Row rows[] = {
-      {"empty", "", "line 1: expected the header"},
-      {"another format", "qovarn-recording 2\n", "line 1: expected the header"},
-      {"a saved level file", std::string("QOVARN-S2019\0\0\0\0", 16),
-       "line 1: expected the header"},
-      {"seed not a number", RECORDING_HEADER "\nseed x\n", "line 2: expected \"seed N\""},
-      {"seed too big", RECORDING_HEADER "\nseed 4294967296\n", "line 2"},
-      {"seed missing", RECORDING_HEADER "\n", "line 2"},
-      {"too many monsters", RECORDING_HEADER "\nseed 1\nmonsters 1001\n", "line 3"},
-      {"level of no kind", RECORDING_HEADER "\nseed 1\nmonsters 2\nlevel old\n", "line 4"},
-      {"negative key", head + "key -5\nend\n", "line 5: expected \"key N\" or \"end\""},
-      {"key too large", head + "key 65536\nend\n", "line 5"},
-      {"key with a space after", head + "key 5 \nend\n", "line 5"},
-      {"cut short", head + "key 5\nkey 6\n", "line 7: the file stops before \"end\""},
-      {"something after the end", head + "end\nkey 5\n", "line 6: something follows"},
-      {"an overlong line", head + "key " + std::string(100, '1') + "\nend\n",
-       "line 5: the line is too long"},
-      {"windows line ends", RECORDING_HEADER "\r\nseed 1\r\n", "line 1"},
-  };
-  TempDir dir;
-  for (const Row &r : rows) {
-    SCOPED_TRACE(r.name);
-    const std::string path = dir.write("bad", r.content);
-    recording_t rec;
-    char error[512] = "";
-    EXPECT_FALSE(recording_read(path.c_str(), &rec, error, sizeof error));
-    EXPECT_NE(strstr(error, ("recording " + path + " is damaged at ").c_str()), nullptr) << error;
-    EXPECT_NE(strstr(error, r.error), nullptr) << error;
-    EXPECT_EQ(rec.keys, nullptr);
-    EXPECT_EQ(rec.key_count, 0u);
-  }
-}
-
-TEST(Recordings, AMissingFileIsNamed)
-{
-  TempDir dir;
-  const std::string path = dir.path() + "/none.txt";
-  recording_t r;
-  char error[512] = "";
-  EXPECT_FALSE(recording_read(path.c_str(), &r, error, sizeof error));
-  EXPECT_EQ(std::string(error), "Cannot open recording " + path + ": No such file or directory");
 }
 
 } // namespace

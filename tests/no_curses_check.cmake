@@ -1,0 +1,16 @@
+# cmake -DPROGRAM=path -DREADELF=path -P no_curses_check.cmake: fails when
+# PROGRAM lists a curses or terminfo library among the libraries it needs.
+execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${READELF} could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" needed "${dynamic}")
+if(NOT needed)
+  message(FATAL_ERROR "${PROGRAM} lists no shared libraries: cannot tell what it links")
+endif()
+foreach(lib IN LISTS needed)
+  if(lib MATCHES "curses|tinfo")
+    message(FATAL_ERROR "${PROGRAM} needs ${lib}: the game's rules must link without curses")
+  endif()
+endforeach()
+message(STATUS "${PROGRAM} links no curses: ${needed}")

@@ -1,0 +1,119 @@
+/*
+ * The game's command line: each option read, and each argument it cannot
+ * read refused with a line that names it.
+ */
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_rules.h"
+
+namespace {
+
+struct Args {
+  std::vector<std::string> words;
+  std::vector<char *> argv;
+  explicit Args(std::vector<std::string> w) : words(std::move(w))
+  {
+    argv.push_back(const_cast<char *>("qovarn"));
+    for (std::string &s : words)
+      argv.push_back(s.data());
+    argv.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(argv.size()) - 1; }
+};
+
+TEST(Options, ReadsEachOption)
+{
+  struct Row {
+    const char *name;
+    std::vector<std::string> args;
+    bool seed_given;
+    uint32_t seed; /* checked when given */
+    uint32_t monsters;
+    bool load, save, help;
+    const char *record_path;
+    const char *replay_path;
+  };
+  const Row rows[] = {
+      {"nothing given", {}, false, 0, DEFAULT_MONSTERS, false, false, false, nullptr, nullptr},
+      {"every option but --replay, the numbers at their limits",
+       {"--seed", "4294967295", "--monsters", "0", "--load", "--save", "--record", "r.txt",
+        "--help"},
+       true,
+       4294967295u,
+       0,
+       true,
+       true,
+       true,
+       "r.txt",
+       nullptr},
+      {"a replay",
+       {"--replay", "game.txt"},
+       false,
+       0,
+       DEFAULT_MONSTERS,
+       false,
+       false,
+       false,
+       nullptr,
+       "game.txt"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Args a(r.args);
+    options_t o;
+    char error[256];
+    ASSERT_TRUE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error)) << error;
+    EXPECT_EQ(o.seed_given, r.seed_given);
+    if (r.seed_given) {
+      EXPECT_EQ(o.seed, r.seed);
+    }
+    EXPECT_EQ(o.monsters, r.monsters);
+    EXPECT_EQ(o.load, r.load);
+    EXPECT_EQ(o.save, r.save);
+    EXPECT_EQ(o.help, r.help);
+    EXPECT_STREQ(o.record_path, r.record_path);
+    EXPECT_STREQ(o.replay_path, r.replay_path);
+  }
+}
+
+TEST(Options, RefusesWhatItCannotRead)
+{
+  struct Row {
+    std::vector<std::string> args;
+    const char *error;
+  };
+  const Row rows[] = {
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"--seed"}, "--seed needs a value"},
+      {{"--seed", "abc"}, "--seed wants a number from 0 to 4294967295, not \"abc\""},
+      {{"--seed", "-1"}, "not \"-1\""},
+      {{"--seed", "+1"}, "not \"+1\""},
+      {{"--seed", "4294967296"}, "not \"4294967296\""},
+      {{"--seed", "99999999999999999999999"}, "not \"99999999999999999999999\""},
+      {{"--seed", ""}, "not \"\""},
+      {{"--monsters", "1001"}, "--monsters wants a number from 0 to 1000"},
+      {{"--monsters", "12abc"}, "not \"12abc\""},
+      {{"--record"}, "--record needs a value"},
+      {{"--replay", "f", "--seed", "1"}, "refuses --seed"},
+      {{"--monsters", "3", "--replay", "f"}, "refuses --monsters"},
+      {{"--replay", "f", "--record", "g"}, "refuses --record"},
+      {{"-h"}, "unknown option \"-h\""},
+  };
+  for (const Row &r : rows) {
+    Args a(r.args);
+    SCOPED_TRACE(r.args[0] + (r.args.size() > 1 ? " " + r.args[1] : ""));
+    options_t o;
+    char error[256] = "";
+    EXPECT_FALSE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error));
+    EXPECT_NE(strstr(error, r.error), nullptr) << error;
+  }
+}
+
+} // namespace
