@@ -1,13 +1,30 @@
 /*
  * The Fibonacci heap. Nodes are the only memory the heap owns: one calloc
  * per insertion, one free per removal; the data stay the caller's unless a
- * release function is given. Lists are circular and doubly linked, and the
- * shape of the forest after any sequence of operations is fully determined
- * (the walk order of the consolidation, the tie rules and the rebuild of the
- * root list are fixed), so two heaps fed the same calls print the same.
+ * release function is given.
  *
- * The hot paths read h->compare once into a local and call it with data,
- * never with nodes.
+ * Between calls these hold:
+ * - Shape: the roots form one circular, doubly linked list, and so do the
+ *   children of each node, entered through its child field. A node's
+ *   degree is the length of its child list, its parent is null exactly
+ *   when it is a root, and size counts every node.
+ * - Heap order: no child's datum comes before its parent's, so min, a root
+ *   that no other root comes before, holds a least datum; min is null
+ *   exactly when size is 0.
+ * - Degree bound: a node below a parent has lost at most one child since
+ *   it was linked there, so a node of degree k heads at least F(k + 2)
+ *   nodes (F the Fibonacci numbers, F(1) = F(2) = 1). No 32-bit size gets
+ *   past degree 45, which sizes the consolidation's table.
+ * - Marks: a node below a parent is marked exactly when it has lost a child
+ *   since it was linked there; losing a second moves it to the root list,
+ *   unmarked. A root's mark means nothing: a cut never marks a root, and a
+ *   child of a removed minimum keeps its mark until it is linked again.
+ *
+ * The shape of the forest after any sequence of operations is fully
+ * determined (the walk order of the consolidation, the tie rules and the
+ * rebuild of the root list are fixed), so two heaps fed the same calls
+ * print the same. The hot paths read h->compare once into a local and call
+ * it with data, never with nodes.
  */
 #include "heap.h"
 
@@ -23,7 +40,7 @@ struct heap_node {
   heap_node_t *child;  /* entry of the child list; null when degree is 0 */
   void *datum;
   uint32_t degree; /* length of the child list */
-  uint32_t mark;   /* 1 once it lost a child since it last became one */
+  uint32_t mark;   /* 1 once it lost a child since it was last linked */
 };
 
 /* Degrees 0 to 63, one bit each in a 64-bit mask. A tree of degree k holds

@@ -143,48 +143,42 @@ static void play(game_t *g, const recording_t *replay, FILE *record)
     display_lose();
 }
 
-int main(int argc, char *argv[])
+/* What a run holds, released in one place by main however the run ended. */
+typedef struct session {
+  recording_t replay; /* empty unless replaying */
+  game_t game;
+  bool game_started; /* game holds a level and its monsters */
+  FILE *record;      /* null unless recording */
+} session_t;
+
+/* Runs the game that o asks for. False, with error set, at the first
+ * refusal; whatever it acquired stays in s either way. */
+static bool run(options_t *o, session_t *s, char *error, size_t size)
 {
-  char error[ERROR_SIZE];
-  options_t o;
-  if (!parse_options(argc, argv, &o, error, sizeof error))
-    return fail(error);
-  if (o.help) {
-    fputs(USAGE, stdout);
-    return EXIT_SUCCESS;
+  if (o->replay_path) {
+    if (!recording_read(o->replay_path, &s->replay, error, size) ||
+        !recording_fits(&s->replay, o->replay_path, error, size))
+      return false;
+    o->seed_given = true;
+    o->seed = s->replay.seed;
+    o->monsters = s->replay.monsters;
+    o->load = s->replay.load;
   }
+  if (!terminal_is_usable(SCREEN_WIDTH, SCREEN_HEIGHT, error, size))
+    return false;
 
-  recording_t replay = {};
-  if (o.replay_path) {
-    if (!recording_read(o.replay_path, &replay, error, sizeof error))
-      return fail(error);
-    if (!recording_fits(&replay, o.replay_path, error, sizeof error)) {
-      recording_free(&replay);
-      return fail(error);
-    }
-    o.seed_given = true;
-    o.seed = replay.seed;
-    o.monsters = replay.monsters;
-    o.load = replay.load;
+  const uint32_t seed = o->seed_given ? o->seed : static_cast<uint32_t>(time(nullptr));
+  if (!game_start(&s->game, seed, o->monsters, o->load)) {
+    snprintf(error, size, "out of memory");
+    return false;
   }
-  if (!terminal_is_usable(SCREEN_WIDTH, SCREEN_HEIGHT, error, sizeof error)) {
-    recording_free(&replay);
-    return fail(error);
-  }
-
-  const uint32_t seed = o.seed_given ? o.seed : static_cast<uint32_t>(time(nullptr));
-  game_t g;
-  if (!game_start(&g, seed, o.monsters, o.load)) {
-    recording_free(&replay);
-    return fail("out of memory");
-  }
-  if (o.save)
-    save_dungeon(&g.d);
-  FILE *record = nullptr;
-  if (o.record_path && !(record = recording_create(o.record_path, seed, o.monsters, o.load))) {
-    snprintf(error, sizeof error, "Cannot write recording %s: %s", o.record_path, strerror(errno));
-    game_end(&g);
-    return fail(error);
+  s->game_started = true;
+  if (o->save)
+    save_dungeon(&s->game.d);
+  if (o->record_path &&
+      !(s->record = recording_create(o->record_path, seed, o->monsters, o->load))) {
+    snprintf(error, size, "Cannot write recording %s: %s", o->record_path, strerror(errno));
+    return false;
   }
 
   /* The map rows reach their screen rows by wrapping at column 80, so
@@ -193,24 +187,37 @@ int main(int argc, char *argv[])
    * comes from LINES and COLUMNS before the terminal itself, which also
    * overrides any stale values a shell exported. */
   if (!set_screen_size(SCREEN_WIDTH, SCREEN_HEIGHT)) {
-    game_end(&g);
-    if (record)
-      fclose(record);
-    recording_free(&replay);
-    return fail("out of memory");
+    snprintf(error, size, "out of memory");
+    return false;
   }
   init_screen();
   /* Draw every refresh whole even while keys wait: each turn is shown, and
    * the end screen is never held back by input about to be flushed. */
   typeahead(-1);
-  play(&g, o.replay_path ? &replay : nullptr, record);
+  play(&s->game, o->replay_path ? &s->replay : nullptr, s->record);
   destroy_screen();
+  return true;
+}
 
-  game_end(&g);
-  recording_free(&replay);
-  if (record && !recording_finish(record)) {
+int main(int argc, char *argv[])
+{
+  char error[ERROR_SIZE];
+  options_t o;
+  session_t s = {};
+  bool ok = parse_options(argc, argv, &o, error, sizeof error);
+  if (ok && o.help)
+    fputs(USAGE, stdout);
+  else if (ok)
+    ok = run(&o, &s, error, sizeof error);
+
+  if (s.game_started)
+    game_end(&s.game);
+  recording_free(&s.replay);
+  if (s.record && !ok) {
+    fclose(s.record); /* play never began: the lines written so far stay */
+  } else if (s.record && !recording_finish(s.record)) {
     snprintf(error, sizeof error, "Cannot finish recording %s", o.record_path);
-    return fail(error);
+    ok = false;
   }
-  return EXIT_SUCCESS;
+  return ok ? EXIT_SUCCESS : fail(error);
 }

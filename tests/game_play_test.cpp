@@ -451,6 +451,16 @@ TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
   EXPECT_TRUE(t.settings_kept());
 }
 
+TEST(Play, ARecordingThatCannotBeWrittenIsRefusedBeforeCurses)
+{
+  TempDir dir;
+  Terminal t(dir, "--seed 1 --record missing/game.rec");
+  EXPECT_EQ(t.wait_for_exit(), 1);
+  EXPECT_EQ(t.error_output(),
+            "Error: Cannot write recording missing/game.rec: No such file or directory\n");
+  EXPECT_TRUE(t.settings_kept());
+}
+
 TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
 {
 #ifndef QOVARN_VALGRIND
