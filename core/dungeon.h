@@ -65,7 +65,7 @@ inline bool is_on_grid(int y, int x)
 /* True when (y, x) lies on the border ring: row 0 or 20, column 0 or 79. */
 inline bool is_border(int y, int x)
 {
-  return y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1;
+  return is_on_grid(y, x) && (y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1);
 }
 
 /* True when (y, x) lies on the grid inside the border ring. */
