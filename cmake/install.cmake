@@ -1,7 +1,8 @@
-# Installation and packaging. `cmake --install` puts in place:
+# Installation. `cmake --install` puts in place:
 #   bin/                      dungeon_generator and qovarn
 #   libexec/qovarn/           the three exercise programs, kept off the PATH
-#   include/qovarn/           the headers of the core and the game modules
+#   include/qovarn/           the headers of the core and the game modules,
+#                             included as <qovarn/dungeon.h>
 #   lib/                      libqovarn_core.a and one static library per
 #                             game module
 #   lib/cmake/Qovarn/         the CMake package: Qovarn::core,
@@ -9,18 +10,23 @@
 #                             Qovarn::result_screens
 #   lib/pkgconfig/            qovarn.pc (everything) and one file per library
 #   share/man/man6/           dungeon_generator.6 and qovarn.6
-# and CPack builds the same tree into a Debian package for /usr.
+# The Debian packages (debian/) are built from the same rules, with the two
+# programs in games/.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The library targets already name this folder in their install interface.
-set(QOVARN_INSTALL_INCLUDEDIR include/qovarn)
+# Consumers get the folder that holds qovarn/ on their include path, never
+# qovarn/ itself, so that util.h or heap.h of their own are not shadowed.
+# The headers include each other by plain name, which finds them beside
+# each other in qovarn/.
+set(QOVARN_INSTALL_HEADERDIR ${CMAKE_INSTALL_INCLUDEDIR}/qovarn)
 set(QOVARN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Qovarn)
 set(QOVARN_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # A plain "libcore.a" in a shared lib folder would collide with anything.
 set_target_properties(core PROPERTIES OUTPUT_NAME qovarn_core)
+target_include_directories(core INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
 # Each game module is installed as a static library holding exactly its one
 # object file. A program that calls into the module links the same code as
@@ -39,7 +45,7 @@ function(qovarn_module_library module)
   set_target_properties(${lib} PROPERTIES EXPORT_NAME ${module})
   target_include_directories(${lib} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/game>
-    $<INSTALL_INTERFACE:${QOVARN_INSTALL_INCLUDEDIR}>)
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${lib} PUBLIC core)
   if(M_CURSES)
     # Installed, curses comes from the package config's find_dependency.
@@ -73,7 +79,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/game/movement_logic.h
   ${PROJECT_SOURCE_DIR}/game/draw_dungeon.h
   ${PROJECT_SOURCE_DIR}/game/display_result.h
-  DESTINATION ${QOVARN_INSTALL_INCLUDEDIR})
+  DESTINATION ${QOVARN_INSTALL_HEADERDIR})
 
 install(FILES
   ${PROJECT_SOURCE_DIR}/man/dungeon_generator.6
@@ -96,12 +102,10 @@ install(FILES
   DESTINATION ${QOVARN_INSTALL_CMAKEDIR})
 
 # --- pkg-config ---
-# The files find the prefix from their own folder, so the tree stays valid
-# wherever it is installed or unpacked (/usr for the Debian package).
-file(RELATIVE_PATH QOVARN_PC_TO_PREFIX
-  /prefix/${QOVARN_INSTALL_PKGCONFIGDIR} /prefix)
-string(REGEX REPLACE "/$" "" QOVARN_PC_TO_PREFIX "${QOVARN_PC_TO_PREFIX}")
-
+# The files name the prefix the tree is installed to (/usr for the Debian
+# packages), as pkg-config users expect; so they are written at install
+# time, when `cmake --install --prefix` may have chosen another one than the
+# build did. Everything but the prefix is filled in here.
 function(qovarn_pkgconfig file name description requires lib)
   set(PC_NAME "${name}")
   set(PC_DESCRIPTION "${description}")
@@ -111,10 +115,13 @@ function(qovarn_pkgconfig file name description requires lib)
   else()
     set(PC_LIBS "")
   endif()
-  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/qovarn.pc.in
-    ${PROJECT_BINARY_DIR}/pkgconfig/${file}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${file}.pc
-    DESTINATION ${QOVARN_INSTALL_PKGCONFIGDIR})
+  set(QOVARN_PC_PREFIX "@QOVARN_PC_PREFIX@")
+  set(template ${PROJECT_BINARY_DIR}/pkgconfig/${file}.pc.in)
+  set(out ${PROJECT_BINARY_DIR}/pkgconfig/${file}.pc)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/qovarn.pc.in ${template} @ONLY)
+  install(CODE "set(QOVARN_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${template}\" \"${out}\" @ONLY)")
+  install(FILES ${out} DESTINATION ${QOVARN_INSTALL_PKGCONFIGDIR})
 endfunction()
 
 qovarn_pkgconfig(qovarn-core "Qovarn core"
@@ -129,27 +136,3 @@ qovarn_pkgconfig(qovarn-result-screens "Qovarn result screens"
 qovarn_pkgconfig(qovarn "Qovarn"
   "Qovarn core and the three game modules"
   "qovarn-monster-movement qovarn-screen-drawing qovarn-result-screens qovarn-core" "")
-
-# --- Debian package (cpack -G DEB) ---
-set(CPACK_PACKAGE_NAME qovarn)
-set(CPACK_PACKAGE_VENDOR "Qovarn developers")
-set(CPACK_PACKAGE_CONTACT "Qovarn developers <qovarn@example.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "terminal roguelike with a dungeon level generator")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Qovarn is a terminal roguelike played on levels of 80 by 21 cells: rooms, "
-  "corridors and rock of varying hardness. The package holds the game, qovarn, "
-  "the level generator, dungeon_generator, their manual pages, and the headers, "
-  "static libraries, CMake package and pkg-config files for building against "
-  "the core and the game modules.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# Depends comes from the programs' shared libraries (libc6, libncurses6 and
-# the C++ runtime); linking against the screen modules needs the ncurses
-# development files as well.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libncurses-dev, pkg-config")
-include(CPack)

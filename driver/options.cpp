@@ -21,7 +21,8 @@ const char *const USAGE =
     "  --save          save the level to $HOME/.qovarn/dungeon before play\n"
     "  --record FILE   write the seed and every key of the game to FILE\n"
     "  --replay FILE   play a recorded game back on the screen\n"
-    "  --help          print this help and exit\n";
+    "  -h, --help      print this help and exit\n"
+    "  --version       print the version and exit\n";
 
 static_assert(MAX_MONSTERS == 1000 && DEFAULT_MONSTERS == 10, "USAGE states both");
 
@@ -85,8 +86,10 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
   o->monsters = DEFAULT_MONSTERS;
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
-    if (strcmp(a, "--help") == 0) {
+    if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
       o->help = true;
+    } else if (strcmp(a, "--version") == 0) {
+      o->version = true;
     } else if (strcmp(a, "--load") == 0) {
       o->load = true;
     } else if (strcmp(a, "--save") == 0) {

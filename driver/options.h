@@ -12,6 +12,7 @@
 /* What the command line asks for; the paths point into argv. */
 typedef struct options {
   bool help;
+  bool version;
   bool load;
   bool save;
   bool seed_given; /* else the clock seeds the game */
@@ -25,7 +26,8 @@ typedef struct options {
 QOVARN_BEGIN_C
 
 /* Reads argv[1] to argv[argc - 1] into o. Options: --seed N, --monsters N,
- * --load, --save, --record FILE, --replay FILE, --help; a later repeat wins.
+ * --load, --save, --record FILE, --replay FILE, --help (or -h), --version;
+ * a later repeat wins.
  * --replay takes the seed, the monsters and the level from its file, so it
  * refuses --seed, --monsters, --load, --save and --record. On a bad
  * argument returns false and writes one line (no "Error: ", no newline)

@@ -207,6 +207,8 @@ int main(int argc, char *argv[])
   bool ok = parse_options(argc, argv, &o, error, sizeof error);
   if (ok && o.help)
     fputs(USAGE, stdout);
+  else if (ok && o.version)
+    printf("qovarn %s\n", QOVARN_VERSION);
   else if (ok)
     ok = run(&o, &s, error, sizeof error);
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -545,15 +546,25 @@ TEST(Program, RefusalsComeFirstAsOneErrorLine)
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/.qovarn"));
 }
 
-TEST(Program, HelpNamesEveryOption)
+TEST(Program, HelpNamesEveryOptionAndVersionPrintsOneLine)
 {
   TempDir dir;
-  const RunResult run = run_without_terminal(dir, "--help");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  for (const char *option :
-       {"--seed N", "--monsters N", "--load", "--save", "--record FILE", "--replay FILE", "--help"})
-    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  const RunResult help = run_without_terminal(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char *option : {"--seed N", "--monsters N", "--load", "--save", "--record FILE",
+                             "--replay FILE", "-h, --help", "--version"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+  const RunResult short_help = run_without_terminal(dir, "-h");
+  EXPECT_EQ(short_help.status, 0);
+  EXPECT_EQ(short_help.out, help.out);
+
+  const RunResult version = run_without_terminal(dir, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("qovarn [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
 }
 
 } // namespace

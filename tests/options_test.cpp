@@ -36,28 +36,51 @@ TEST(Options, ReadsEachOption)
     bool seed_given;
     uint32_t seed; /* checked when given */
     uint32_t monsters;
-    bool load, save, help;
+    bool load, save, help, version;
     const char *record_path;
     const char *replay_path;
   };
   const Row rows[] = {
-      {"nothing given", {}, false, 0, DEFAULT_MONSTERS, false, false, false, nullptr, nullptr},
+      {"nothing given",
+       {},
+       false,
+       0,
+       DEFAULT_MONSTERS,
+       false,
+       false,
+       false,
+       false,
+       nullptr,
+       nullptr},
       {"every option but --replay, the numbers at their limits",
        {"--seed", "4294967295", "--monsters", "0", "--load", "--save", "--record", "r.txt",
-        "--help"},
+        "--help", "--version"},
        true,
        4294967295u,
        0,
        true,
        true,
        true,
+       true,
        "r.txt",
+       nullptr},
+      {"the short help",
+       {"-h"},
+       false,
+       0,
+       DEFAULT_MONSTERS,
+       false,
+       false,
+       true,
+       false,
+       nullptr,
        nullptr},
       {"a replay",
        {"--replay", "game.txt"},
        false,
        0,
        DEFAULT_MONSTERS,
+       false,
        false,
        false,
        false,
@@ -78,6 +101,7 @@ TEST(Options, ReadsEachOption)
     EXPECT_EQ(o.load, r.load);
     EXPECT_EQ(o.save, r.save);
     EXPECT_EQ(o.help, r.help);
+    EXPECT_EQ(o.version, r.version);
     EXPECT_STREQ(o.record_path, r.record_path);
     EXPECT_STREQ(o.replay_path, r.replay_path);
   }
@@ -104,7 +128,7 @@ TEST(Options, RefusesWhatItCannotRead)
       {{"--replay", "f", "--seed", "1"}, "refuses --seed"},
       {{"--monsters", "3", "--replay", "f"}, "refuses --monsters"},
       {{"--replay", "f", "--record", "g"}, "refuses --record"},
-      {{"-h"}, "unknown option \"-h\""},
+      {{"-s", "1"}, "unknown option \"-s\""},
   };
   for (const Row &r : rows) {
     Args a(r.args);

@@ -1,6 +1,8 @@
 /*
- * Built outside the tree against an installed copy: links the core and the
- * three game modules and checks that they work together, with no terminal.
+ * Built outside the tree against an installed copy, with the headers
+ * included as <qovarn/...> beside a util.h of its own: links the core and
+ * the three game modules and checks that they work together, with no
+ * terminal.
  * Prints "qovarn consumer: ok" and exits 0, or one "Error: " line per
  * failed check and exits 1.
  */
@@ -9,11 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display_result.h"
-#include "distance_map.h"
-#include "draw_dungeon.h"
-#include "generator.h"
-#include "movement_logic.h"
+#include <qovarn/display_result.h>
+#include <qovarn/distance_map.h>
+#include <qovarn/draw_dungeon.h>
+#include <qovarn/generator.h>
+#include <qovarn/movement_logic.h>
+#include <util.h>
+
+#ifndef CONSUMER_OWN_UTIL
+#error "<util.h> found Qovarn's header instead of the consumer's own"
+#endif
 
 static int failures = 0;
 
