@@ -171,6 +171,7 @@ static void kill(game_t *g, character_t *killer, character_t *victim)
   }
   g->monsters_alive--;
   if (killer->player) {
+    g->kills++;
     say(g, "You kill monster %c; %u left.", victim->symbol, g->monsters_alive);
     if (g->monsters_alive == 0)
       g->state = GAME_WON;
@@ -290,6 +291,7 @@ bool game_set_up(game_t *g, uint32_t capacity)
     return false;
   }
   g->monster_capacity = capacity;
+  g->depth = 1;
   g->message[0] = '\0';
   begin_level(g);
   return true;
@@ -375,6 +377,9 @@ static bool player_act(game_t *g, command_t cmd)
       say(g, "There is no staircase %s here.", up ? "up" : "down");
       return false;
     }
+    /* Up from the first level is another first level. */
+    g->depth = up ? max(g->depth - 1, 1u) : g->depth + 1;
+    g->player_turns++;
     new_level(g);
     return false;
   }
@@ -404,6 +409,7 @@ void game_command(game_t *g, command_t cmd)
   g->message[0] = '\0';
   if (!player_act(g, cmd))
     return;
+  g->player_turns++;
   turn_take(&g->turns); /* the player, whose turn it was */
   turn_again(&g->turns, &g->pc);
   for (character_t *c; g->state == GAME_PLAYING && (c = turn_peek(&g->turns)) != &g->pc;) {

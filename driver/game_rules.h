@@ -78,6 +78,9 @@ typedef struct game {
   heap_t turns;             /* living characters by next_turn, then seq_num; the dead
                                are dropped when they come up */
   game_state_t state;
+  uint32_t depth; /* the level's: 1 for the first, one more for each > taken, one less for < */
+  uint32_t player_turns;                /* the player's moves, rests and staircases taken */
+  uint32_t kills;                       /* monsters the player killed, on every level */
   bool redraw;                          /* the whole level must be drawn */
   uint8_t dirty[MAP_HEIGHT][MAP_WIDTH]; /* cells whose look changed */
   char message[MESSAGE_SIZE];           /* what happened on the last command */
@@ -103,8 +106,8 @@ void game_end(game_t *g);
 
 /* The pieces game_start is made of, for a level filled by other means.
  * game_set_up takes d as it stands (its lists become the game's), puts the
- * player on d.player_pos, computes pc_sight and makes room for capacity
- * monsters; false, with nothing held but d's lists, when memory runs out. */
+ * player on d.player_pos at depth 1, computes pc_sight and makes room for
+ * capacity monsters; false, with nothing held but d's lists, when memory runs out. */
 bool game_set_up(game_t *g, uint32_t capacity);
 
 /* Places up to count monsters (no more than the room left) with

@@ -21,6 +21,7 @@ const char *const USAGE =
     "  --save          save the level to $HOME/.qovarn/dungeon before play\n"
     "  --record FILE   write the seed and every key of the game to FILE\n"
     "  --replay FILE   play a recorded game back on the screen\n"
+    "  --scores        print the best games from $HOME/.qovarn/scores and exit\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n";
 
@@ -90,6 +91,8 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
       o->help = true;
     } else if (strcmp(a, "--version") == 0) {
       o->version = true;
+    } else if (strcmp(a, "--scores") == 0) {
+      o->scores = true;
     } else if (strcmp(a, "--load") == 0) {
       o->load = true;
     } else if (strcmp(a, "--save") == 0) {

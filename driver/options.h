@@ -13,6 +13,7 @@
 typedef struct options {
   bool help;
   bool version;
+  bool scores; /* print the scores table and exit */
   bool load;
   bool save;
   bool seed_given; /* else the clock seeds the game */
@@ -26,8 +27,8 @@ typedef struct options {
 QOVARN_BEGIN_C
 
 /* Reads argv[1] to argv[argc - 1] into o. Options: --seed N, --monsters N,
- * --load, --save, --record FILE, --replay FILE, --help (or -h), --version;
- * a later repeat wins.
+ * --load, --save, --record FILE, --replay FILE, --scores, --help (or -h),
+ * --version; a later repeat wins.
  * --replay takes the seed, the monsters and the level from its file, so it
  * refuses --seed, --monsters, --load, --save and --record. On a bad
  * argument returns false and writes one line (no "Error: ", no newline)

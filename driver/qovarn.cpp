@@ -25,6 +25,7 @@
 #include "options.h"
 #include "recording.h"
 #include "save_file.h"
+#include "scores.h"
 #include "terminal.h"
 
 #include <curses.h> /* last: its macros break headers included after it */
@@ -143,12 +144,47 @@ static void play(game_t *g, const recording_t *replay, FILE *record)
     display_lose();
 }
 
+/* Adds the ended game g of seed to the scores file at path and prints the
+ * table with it marked; false, with error filled, when it could not. */
+static bool keep_score(const game_t *g, uint32_t seed, const char *path, char *error, size_t size)
+{
+  score_t s = {.date = {},
+               .seed = seed,
+               .outcome = g->state == GAME_WON    ? SCORE_WON
+                          : g->state == GAME_LOST ? SCORE_LOST
+                                                  : SCORE_QUIT,
+               .kills = g->kills,
+               .turns = g->player_turns,
+               .depth = g->depth};
+  score_set_date(&s, time(nullptr));
+  score_table_t t;
+  if (!scores_add(path, &s, &t, error, size))
+    return false;
+  scores_warn(stderr, path, &t);
+  scores_print(stdout, &t);
+  return true;
+}
+
+/* qovarn --scores; false, with error set, when the table cannot be read. */
+static bool print_scores(char *error, size_t size)
+{
+  char path[PATH_MAX];
+  score_table_t t;
+  if (!scores_path(path, sizeof path, error, size) || !scores_read(path, &t, error, size))
+    return false;
+  scores_warn(stderr, path, &t);
+  scores_print(stdout, &t);
+  return true;
+}
+
 /* What a run holds, released in one place by main however the run ended. */
 typedef struct session {
   recording_t replay; /* empty unless replaying */
   game_t game;
   bool game_started; /* game holds a level and its monsters */
   FILE *record;      /* null unless recording */
+  bool played;       /* the game ran on the screen to its end */
+  char scores[PATH_MAX];
 } session_t;
 
 /* Runs the game that o asks for. False, with error set, at the first
@@ -164,6 +200,9 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
     o->monsters = s->replay.monsters;
     o->load = s->replay.load;
   }
+  /* A game keeps its score; a replay shows one already played. */
+  if (!o->replay_path && !scores_path(s->scores, sizeof s->scores, error, size))
+    return false;
   if (!terminal_is_usable(SCREEN_WIDTH, SCREEN_HEIGHT, error, size))
     return false;
 
@@ -196,7 +235,8 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
   typeahead(-1);
   play(&s->game, o->replay_path ? &s->replay : nullptr, s->record);
   destroy_screen();
-  return true;
+  s->played = true;
+  return o->replay_path || keep_score(&s->game, seed, s->scores, error, size);
 }
 
 int main(int argc, char *argv[])
@@ -209,15 +249,17 @@ int main(int argc, char *argv[])
     fputs(USAGE, stdout);
   else if (ok && o.version)
     printf("qovarn %s\n", QOVARN_VERSION);
+  else if (ok && o.scores)
+    ok = print_scores(error, sizeof error);
   else if (ok)
     ok = run(&o, &s, error, sizeof error);
 
   if (s.game_started)
     game_end(&s.game);
   recording_free(&s.replay);
-  if (s.record && !ok) {
+  if (s.record && !s.played) {
     fclose(s.record); /* play never began: the lines written so far stay */
-  } else if (s.record && !recording_finish(s.record)) {
+  } else if (s.record && !recording_finish(s.record) && ok) {
     snprintf(error, sizeof error, "Cannot finish recording %s", o.record_path);
     ok = false;
   }

@@ -553,7 +553,7 @@ TEST(Program, HelpNamesEveryOptionAndVersionPrintsOneLine)
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   for (const char *option : {"--seed N", "--monsters N", "--load", "--save", "--record FILE",
-                             "--replay FILE", "-h, --help", "--version"})
+                             "--replay FILE", "--scores", "-h, --help", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
   const RunResult short_help = run_without_terminal(dir, "-h");

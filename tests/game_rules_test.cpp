@@ -372,6 +372,40 @@ TEST(Commands, AStaircaseLeadsToAFreshLevelWithFreshMonsters)
   EXPECT_STREQ(g.message, "Kill the 4 monsters! Move hjklyubn/arrows, rest ., stairs < >, quit Q.");
 }
 
+TEST(Commands, TheScoreCountsThePlayersKillsTurnsAndDepth)
+{
+  Level level(at(10, 10));
+  level.open(2, 10, 30, 10);
+  for (position_t **list : {&level.g.d.upstair_list, &level.g.d.downstair_list}) {
+    *list = static_cast<position_t *>(malloc(sizeof(position_t)));
+    **list = at(11, 10);
+  }
+  level.g.d.upstair_count = level.g.d.downstair_count = 1;
+  level.g.monsters_wanted = 2;
+  level.start();
+  game_t &g = level.g;
+  character_t *prey = level.monster(at(11, 10), 0);
+  character_t *a = level.monster(at(20, 10), 0);
+  character_t *b = level.monster(at(21, 10), 0);
+  EXPECT_EQ(g.depth, 1u);
+
+  game_apply_wish(&g, b, a->pos);     /* one monster kills another: not the player's */
+  game_command(&g, COMMAND_NORTH);    /* rock: no turn */
+  game_command(&g, COMMAND_UPSTAIRS); /* no staircase underfoot: no turn */
+  EXPECT_EQ(g.kills, 0u);
+  EXPECT_EQ(g.player_turns, 0u);
+  game_command(&g, COMMAND_EAST);
+  EXPECT_EQ(prey->alive, 0);
+  EXPECT_EQ(g.kills, 1u);
+  game_command(&g, COMMAND_REST);
+  EXPECT_EQ(g.player_turns, 2u);
+
+  game_command(&g, COMMAND_DOWNSTAIRS);
+  EXPECT_EQ(g.depth, 2u);
+  EXPECT_EQ(g.player_turns, 3u);
+  EXPECT_EQ(g.kills, 1u) << "kills are the whole game's";
+}
+
 TEST(Commands, SteppingOntoAStaircaseSaysWhichWayItLeads)
 {
   /* The player's symbol covers the staircase, so the message line names it. */
