@@ -50,8 +50,8 @@ private:
 
 bool shows_map(const Screen &s)
 {
-  return s.size() > 21 && s[1] == std::string(SCREEN_WIDTH, '-') &&
-         s[21] == std::string(SCREEN_WIDTH, '-');
+  return s.size() > 21 && s[1] == std::string(MAP_WIDTH, '-') &&
+         s[21] == std::string(MAP_WIDTH, '-');
 }
 
 /* The rows of the screen that begin with text. */
