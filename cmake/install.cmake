@@ -70,6 +70,7 @@ install(TARGETS core qovarn_monster_movement qovarn_screen_drawing qovarn_result
 # own header stays out, since no installed library defines its functions.
 install(FILES
   ${PROJECT_SOURCE_DIR}/core/util.h
+  ${PROJECT_SOURCE_DIR}/core/report.h
   ${PROJECT_SOURCE_DIR}/core/character.h
   ${PROJECT_SOURCE_DIR}/core/dungeon.h
   ${PROJECT_SOURCE_DIR}/core/generator.h

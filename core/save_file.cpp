@@ -5,8 +5,11 @@
  * Loading reads the whole file into memory and hands the bytes to
  * parse_dungeon, which builds the level aside and commits it only once
  * every value has been read and checked, so a refused file changes nothing.
- * Saving writes a complete file next to the old one and renames it into
- * place, so a failed save never costs the save that was there.
+ * Saving writes a complete file and only then gives it the save file's
+ * name, so a failed save never costs the save that was there. The new file
+ * is an unnamed one (O_TMPFILE) where the file system allows, so a save
+ * killed midway leaves nothing behind; elsewhere it is a named temporary
+ * file beside the old one, renamed over it.
  */
 #include "save_file.h"
 
@@ -17,6 +20,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "report.h"
 
 /* Room and staircase entries: x, y, w, h and x, y, one byte each. */
 static constexpr size_t ROOM_BYTES = 4;
@@ -36,12 +41,19 @@ static_assert(HEADER_BYTES + 2 + GRID_BYTES + 3 * 2 == SAVE_FILE_FIXED_SIZE,
 /* Suffix for mkstemp: the new file sits beside the old until renamed. */
 static constexpr char TEMP_SUFFIX[] = ".XXXXXX";
 
+/* FNV-1a in 64 bits: a fixed function of the bytes, the same on every host. */
+static constexpr uint64_t FNV_OFFSET_BASIS = 0xcbf29ce484222325u;
+static constexpr uint64_t FNV_PRIME = 0x100000001b3u;
+
 static constexpr int EXIT_FAILED = -1;
 
-/* Reports "Error: <what>: <path>: <why>", frees path and exits. */
+/* Reports "Error: <what>: <path>", then ": <why>" unless why is null, with
+ * the path escaped; frees path and exits. */
 [[noreturn]] static void fail(const char *what, char *path, const char *why)
 {
-  fprintf(stderr, "Error: %s: %s: %s\n", what, path, why);
+  static char shown[ESCAPED_PATH_SIZE];
+  fprintf(stderr, "Error: %s: %s%s%s\n", what, escape_text(path, shown, sizeof shown),
+          why ? ": " : "", why ? why : "");
   free(path);
   exit(EXIT_FAILED);
 }
@@ -84,11 +96,8 @@ static char *save_path(void)
 static FILE *open_or_exit(char *path, const char *mode)
 {
   FILE *f = fopen(path, mode);
-  if (f == nullptr) {
-    fprintf(stderr, "Error: Cannot open file: %s\n", path);
-    free(path);
-    exit(EXIT_FAILED);
-  }
+  if (f == nullptr)
+    fail("Cannot open file", path, nullptr);
   return f;
 }
 
@@ -172,6 +181,46 @@ bool write_dungeon(FILE *f, const dungeon_t *d)
   write_stairs(f, d->upstair_list, d->upstair_count);
   write_stairs(f, d->downstair_list, d->downstair_count);
   return ferror(f) == 0;
+}
+
+/* Folds n bytes into an FNV-1a digest. */
+static uint64_t fold(uint64_t digest, const uint8_t *bytes, size_t n)
+{
+  for (size_t i = 0; i < n; i++)
+    digest = (digest ^ bytes[i]) * FNV_PRIME;
+  return digest;
+}
+
+static uint64_t fold_count(uint64_t digest, uint16_t count)
+{
+  const uint8_t bytes[2] = {static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
+  return fold(digest, bytes, sizeof bytes);
+}
+
+static uint64_t fold_stairs(uint64_t digest, const position_t *list, uint16_t count)
+{
+  digest = fold_count(digest, count);
+  for (uint16_t i = 0; i < count; i++) {
+    const uint8_t bytes[STAIR_BYTES] = {list[i].x, list[i].y};
+    digest = fold(digest, bytes, sizeof bytes);
+  }
+  return digest;
+}
+
+/* The bytes in the order write_dungeon puts them after the header. */
+uint64_t dungeon_digest(const dungeon_t *d)
+{
+  const uint8_t player[2] = {d->player_pos.x, d->player_pos.y};
+  uint64_t digest = fold(FNV_OFFSET_BASIS, player, sizeof player);
+  digest = fold(digest, &d->hardness[0][0], GRID_BYTES);
+  digest = fold_count(digest, d->room_count);
+  for (uint16_t i = 0; i < d->room_count; i++) {
+    const room_t &r = d->room_list[i];
+    const uint8_t bytes[ROOM_BYTES] = {r.x, r.y, r.w, r.h};
+    digest = fold(digest, bytes, sizeof bytes);
+  }
+  digest = fold_stairs(digest, d->upstair_list, d->upstair_count);
+  return fold_stairs(digest, d->downstair_list, d->downstair_count);
 }
 
 /* A read position in the bytes being parsed. */
@@ -346,6 +395,84 @@ static bool refuses_writing(const char *path)
   return S_ISDIR(st.st_mode) || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
 }
 
+/* Writes d to f, flushes it, makes it durable and closes it: 0, or the
+ * errno of the first step that failed. Every step runs, so the stream is
+ * closed whatever failed first. */
+static int write_and_close(FILE *f, const dungeon_t *d)
+{
+  int error = write_dungeon(f, d) ? 0 : (errno != 0 ? errno : EIO);
+  if (fflush(f) != 0 && error == 0)
+    error = errno;
+  if (fsync(fileno(f)) != 0 && error == 0)
+    error = errno;
+  if (fclose(f) != 0 && error == 0)
+    error = errno;
+  return error;
+}
+
+/* What became of a save by way of an unnamed file. */
+typedef enum unnamed_save {
+  UNNAMED_SAVED,
+  UNNAMED_FAILED,     /* writing failed; the error says why and the old save stands */
+  UNNAMED_UNAVAILABLE /* no unnamed file could be made or named here: nothing was changed */
+} unnamed_save_t;
+
+/* Gives the complete unnamed file open on fd the name path. linkat never
+ * replaces a file, so over an old save the new one is linked to a name of
+ * this process's beside it and renamed over it: the one moment it has a
+ * name of its own lies between those two calls. */
+static unnamed_save_t name_unnamed(int fd, const char *path, int *error)
+{
+  char proc_path[32];
+  snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, proc_path, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0)
+    return UNNAMED_SAVED;
+  if (errno != EEXIST)
+    return UNNAMED_UNAVAILABLE;
+  char pid[24];
+  snprintf(pid, sizeof pid, ".%ld", static_cast<long>(getpid()));
+  char *temp = concat(path, pid);
+  if (temp == nullptr || linkat(AT_FDCWD, proc_path, AT_FDCWD, temp, AT_SYMLINK_FOLLOW) != 0) {
+    free(temp);
+    return UNNAMED_UNAVAILABLE;
+  }
+  unnamed_save_t outcome = UNNAMED_SAVED;
+  if (rename(temp, path) != 0) {
+    *error = errno;
+    unlink(temp);
+    outcome = UNNAMED_FAILED;
+  }
+  free(temp);
+  return outcome;
+}
+
+/* Saves d to path through an unnamed file in path's directory. */
+static unnamed_save_t save_unnamed(const char *path, const dungeon_t *d, int *error)
+{
+  char *dir = concat(path, "");
+  if (dir == nullptr)
+    return UNNAMED_UNAVAILABLE;
+  *strrchr(dir, '/') = '\0'; /* FILENAME holds a slash */
+  const int fd = open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  free(dir);
+  if (fd < 0)
+    return UNNAMED_UNAVAILABLE;
+  /* A second descriptor keeps the file after the stream has closed the
+   * first, so that a failed close is known before the file is named. */
+  const int keep = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  FILE *f = keep >= 0 && fchmod(fd, replacement_mode(path)) == 0 ? fdopen(fd, "w") : nullptr;
+  if (f == nullptr) {
+    close(fd);
+    if (keep >= 0)
+      close(keep);
+    return UNNAMED_UNAVAILABLE;
+  }
+  *error = write_and_close(f, d);
+  const unnamed_save_t outcome = *error != 0 ? UNNAMED_FAILED : name_unnamed(keep, path, error);
+  close(keep);
+  return outcome;
+}
+
 /* Creates the file that will replace path, next to it in the same
  * directory. Null (errno set) when it cannot. */
 static FILE *create_beside(const char *path, char **temp_path)
@@ -369,35 +496,38 @@ static FILE *create_beside(const char *path, char **temp_path)
   return f;
 }
 
+/* Saves d to path through a named temporary file renamed over it. */
+static void save_named(char *path, const dungeon_t *d)
+{
+  char *temp = nullptr;
+  FILE *f = create_beside(path, &temp);
+  if (f == nullptr)
+    fail("Cannot open file", path, nullptr);
+  int error = write_and_close(f, d);
+  if (error == 0 && rename(temp, path) != 0)
+    error = errno;
+  if (error != 0) {
+    unlink(temp);
+    free(temp);
+    fail("Cannot write file", path, strerror(error));
+  }
+  free(temp);
+}
+
 void save_dungeon(dungeon_t *d)
 {
   char *path = save_path();
-  char *temp = nullptr;
-  FILE *f = refuses_writing(path) ? nullptr : create_beside(path, &temp);
-  if (f == nullptr) {
-    fprintf(stderr, "Error: Cannot open file: %s\n", path);
-    free(path);
-    exit(EXIT_FAILED);
+  if (refuses_writing(path))
+    fail("Cannot open file", path, nullptr);
+  int error = 0;
+  switch (save_unnamed(path, d, &error)) {
+  case UNNAMED_SAVED:
+    break;
+  case UNNAMED_FAILED:
+    fail("Cannot write file", path, strerror(error));
+  case UNNAMED_UNAVAILABLE:
+    save_named(path, d);
+    break;
   }
-  /* Every step runs, so the stream is closed whatever failed first. */
-  bool ok = write_dungeon(f, d);
-  int error = ok ? 0 : errno;
-  if (fflush(f) != 0 && error == 0)
-    error = errno;
-  if (fsync(fileno(f)) != 0 && error == 0)
-    error = errno;
-  if (fclose(f) != 0 && error == 0)
-    error = errno;
-  ok = ok && error == 0;
-  if (ok && rename(temp, path) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temp);
-    free(temp);
-    fail("Cannot write file", path, strerror(error != 0 ? error : EIO));
-  }
-  free(temp);
   free(path);
 }

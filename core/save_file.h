@@ -9,8 +9,9 @@
  * is never created here.
  *
  * Every failure at this edge (HOME unset, a file that cannot be opened,
- * read or written, a damaged file) prints one "Error: " line on stderr and
- * ends the program with exit status -1 (255 to the shell).
+ * read or written, a damaged file) prints one "Error: " line on stderr,
+ * with the path's unprintable bytes escaped, and ends the program with exit
+ * status -1 (255 to the shell).
  */
 
 #include <cstddef>
@@ -63,12 +64,21 @@ bool write_dungeon(FILE *f, const dungeon_t *d);
 const char *parse_dungeon(const uint8_t *bytes, size_t len, dungeon_t *d);
 
 /* Writes d to the save file; d is unchanged. The new file is written
- * beside the old one and renamed over it only once complete, so a failed
- * save leaves the previous save as it was. Reports and exits with -1 when
+ * whole before it takes the save file's name, so a failed save leaves the
+ * previous save as it was: an unnamed file in the same directory where the
+ * file system allows (so a save killed midway leaves nothing either), else
+ * a named one beside the old, renamed over it. Reports and exits with -1 when
  * HOME is unset, when the file cannot be created ("Error: Cannot open
  * file: <path>", as when .qovarn is missing, or when the path is a
  * directory or a file this user may not write) or when a write fails. */
 void save_dungeon(dungeon_t *d);
+
+/* A 64-bit digest (FNV-1a) of the level's bytes as write_dungeon lays them
+ * out after the header: the player's cell, the hardness grid, the rooms and
+ * the staircases. So a level that loads again has the digest it was saved
+ * with, whatever the header said, and any other level all but surely has
+ * another. */
+uint64_t dungeon_digest(const dungeon_t *d);
 
 /* Fills d from the save file through parse_dungeon; d's lists must not be
  * allocated. Reports and exits with -1 when HOME is unset, the file cannot

@@ -1,7 +1,8 @@
 /*
  * The command line: every argument is matched whole; a number is plain
  * decimal digits, so "-1", "+3", "1e3" and "12abc" are refused rather than
- * read as something else.
+ * read as something else. An argument quoted in an error is escaped, so the
+ * error stays one line whatever the argument holds.
  */
 #include "options.h"
 
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "game_rules.h"
+#include "report.h"
 
 const char *const USAGE =
     "Usage: qovarn [options]\n"
@@ -61,7 +63,9 @@ static bool number_option(int argc, char *argv[], int *i, uint32_t max, uint32_t
   if (!text)
     return false;
   if (!parse_decimal(text, max, value)) {
-    snprintf(error, size, "%s wants a number from 0 to %u, not \"%s\"", name, max, text);
+    static char shown[ESCAPED_PATH_SIZE];
+    snprintf(error, size, "%s wants a number from 0 to %u, not \"%s\"", name, max,
+             escape_text(text, shown, sizeof shown));
     return false;
   }
   return true;
@@ -112,7 +116,9 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
       if (!(o->replay_path = option_value(argc, argv, &i, error, size)))
         return false;
     } else {
-      snprintf(error, size, "unknown option \"%s\" (see --help)", a);
+      static char shown[ESCAPED_PATH_SIZE];
+      snprintf(error, size, "unknown option \"%s\" (see --help)",
+               escape_text(a, shown, sizeof shown));
       return false;
     }
   }

@@ -6,9 +6,14 @@
  * is won, lost or quit. The rules live in game_rules; this file owns the
  * screen.
  *
+ * Every key of a recorded game is in the file as soon as it is typed. A
+ * replay of an interrupted recording plays its keys and stops there, saying
+ * so.
+ *
  * Exit status: 0 when a game was played, 1 on a bad command line, terminal
- * or recording, and 255 when the save file cannot be opened (its module
- * ends the program).
+ * or recording, a recording that could not be written, or standard output
+ * that could not take what was printed, and 255 when the save file cannot
+ * be opened (its module ends the program).
  */
 #include <cassert>
 #include <cerrno>
@@ -24,6 +29,7 @@
 #include "keys.h"
 #include "options.h"
 #include "recording.h"
+#include "report.h"
 #include "save_file.h"
 #include "scores.h"
 #include "terminal.h"
@@ -39,8 +45,8 @@ static constexpr int REPLAY_STEP_MS = 80;
  * screen; keys typed meanwhile (a held key) are dropped. */
 static constexpr int END_PAUSE_MS = 400;
 
-/* Room for a message that names a path. */
-static constexpr size_t ERROR_SIZE = PATH_MAX + 256;
+/* Room for a message that names a path, escaped. */
+static constexpr size_t ERROR_SIZE = ESCAPED_PATH_SIZE + 256;
 
 static int fail(const char *message)
 {
@@ -79,13 +85,21 @@ static void show(game_t *g)
   refresh_screen();
 }
 
-/* Plays the recorded keys through a game without a screen: a sound
- * recording ends its game exactly at its last key. */
+/* Plays the recorded keys through a game without a screen, on the level
+ * they were recorded on: a finished recording ends its game exactly at its
+ * last key, an interrupted one at its last key or not at all. */
 static bool recording_fits(const recording_t *r, const char *path, char *error, size_t size)
 {
+  static char shown[ESCAPED_PATH_SIZE];
+  escape_text(path, shown, sizeof shown);
   game_t g;
   if (!game_start(&g, r->seed, r->monsters, r->load)) {
     snprintf(error, size, "out of memory");
+    return false;
+  }
+  if (r->has_digest && dungeon_digest(&g.d) != r->digest) {
+    game_end(&g);
+    snprintf(error, size, "recording %s was made on another level than the one saved now", shown);
     return false;
   }
   uint32_t used = 0;
@@ -93,9 +107,9 @@ static bool recording_fits(const recording_t *r, const char *path, char *error, 
     game_command(&g, command_for_key(r->keys[used++]));
   const bool playing = g.state == GAME_PLAYING;
   game_end(&g);
-  if (!playing && used == r->key_count)
+  if (used == r->key_count && (!playing || !r->finished))
     return true;
-  snprintf(error, size, "recording %s does not match its game: %s", path,
+  snprintf(error, size, "recording %s does not match its game: %s", shown,
            playing ? "the keys run out before the game ends" : "keys follow the end of the game");
   return false;
 }
@@ -119,17 +133,52 @@ static int next_key(const recording_t *replay, uint32_t *used)
   return key == ERR ? QUIT_KEY : key;
 }
 
-static void play(game_t *g, const recording_t *replay, FILE *record)
+/* The replay of an interrupted recording has played its last key with the
+ * game still on: says so and waits for a key. */
+static void stop_where_cut(game_t *g, uint32_t keys)
+{
+  snprintf(g->message, sizeof g->message,
+           "The recording stops here, cut short after %u keys. Press a key.", keys);
+  show(g);
+  flushinp();
+  wtimeout(stdscr, -1);
+  while (wgetch(stdscr) == KEY_RESIZE) {
+    g->redraw = true;
+    show(g);
+  }
+}
+
+/* Puts a failed recording's reason before the message of the turn. */
+static void say_recording_stopped(game_t *g, const recording_writer_t *record, const char *path)
+{
+  static char shown[ESCAPED_PATH_SIZE];
+  char turn[MESSAGE_SIZE];
+  memcpy(turn, g->message, sizeof turn);
+  snprintf(g->message, sizeof g->message, "Recording stopped: %s (%s). %s", strerror(record->error),
+           escape_text(path, shown, sizeof shown), turn);
+}
+
+/* Plays the game to its end; every key goes to record, when there is one,
+ * as it is taken. */
+static void play(game_t *g, const recording_t *replay, recording_writer_t *record,
+                 const char *record_path)
 {
   uint32_t used = 0;
   show(g);
   while (g->state == GAME_PLAYING) {
+    if (replay && used == replay->key_count) {
+      stop_where_cut(g, used);
+      return;
+    }
     const int key = next_key(replay, &used);
+    const bool was_recording = record && record->error == 0;
     if (record)
       recording_add_key(record, key);
     if (key == KEY_RESIZE)
       g->redraw = true;
     game_command(g, command_for_key(key));
+    if (was_recording && record->error != 0)
+      say_recording_stopped(g, record, record_path);
     show(g);
   }
   if (g->state == GAME_QUIT)
@@ -181,9 +230,11 @@ static bool print_scores(char *error, size_t size)
 typedef struct session {
   recording_t replay; /* empty unless replaying */
   game_t game;
-  bool game_started; /* game holds a level and its monsters */
-  FILE *record;      /* null unless recording */
-  bool played;       /* the game ran on the screen to its end */
+  bool game_started;                         /* game holds a level and its monsters */
+  recording_writer_t writer;                 /* open while recording */
+  recording_writer_t *record;                /* &writer while recording, else null */
+  char shown_record_path[ESCAPED_PATH_SIZE]; /* the recording's path as errors show it */
+  bool played;                               /* the game ran on the screen to its end */
   char scores[PATH_MAX];
 } session_t;
 
@@ -214,10 +265,14 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
   s->game_started = true;
   if (o->save)
     save_dungeon(&s->game.d);
-  if (o->record_path &&
-      !(s->record = recording_create(o->record_path, seed, o->monsters, o->load))) {
-    snprintf(error, size, "Cannot write recording %s: %s", o->record_path, strerror(errno));
-    return false;
+  if (o->record_path) {
+    escape_text(o->record_path, s->shown_record_path, sizeof s->shown_record_path);
+    if (!recording_create(&s->writer, o->record_path, seed, o->monsters, o->load,
+                          o->load ? dungeon_digest(&s->game.d) : 0)) {
+      snprintf(error, size, "Cannot write recording %s: %s", s->shown_record_path, strerror(errno));
+      return false;
+    }
+    s->record = &s->writer;
   }
 
   /* The map rows reach their screen rows by wrapping at column 80, so
@@ -233,7 +288,7 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
   /* Draw every refresh whole even while keys wait: each turn is shown, and
    * the end screen is never held back by input about to be flushed. */
   typeahead(-1);
-  play(&s->game, o->replay_path ? &s->replay : nullptr, s->record);
+  play(&s->game, o->replay_path ? &s->replay : nullptr, s->record, o->record_path);
   destroy_screen();
   s->played = true;
   return o->replay_path || keep_score(&s->game, seed, s->scores, error, size);
@@ -258,9 +313,17 @@ int main(int argc, char *argv[])
     game_end(&s.game);
   recording_free(&s.replay);
   if (s.record && !s.played) {
-    fclose(s.record); /* play never began: the lines written so far stay */
+    recording_close(s.record); /* play never began: the lines written so far stay */
   } else if (s.record && !recording_finish(s.record) && ok) {
-    snprintf(error, sizeof error, "Cannot finish recording %s", o.record_path);
+    snprintf(error, sizeof error, "Cannot write recording %s: %s; it holds the first %u keys",
+             s.shown_record_path, strerror(s.record->error), s.record->keys);
+    ok = false;
+  }
+  /* Whatever went to standard output (the usage, the version, the scores)
+   * must have reached it. */
+  const int unwritten = ok ? close_standard_output() : 0;
+  if (unwritten != 0) {
+    snprintf(error, sizeof error, "Cannot write to standard output: %s", strerror(unwritten));
     ok = false;
   }
   return ok ? EXIT_SUCCESS : fail(error);

@@ -1,35 +1,102 @@
 /*
  * Reading and writing recorded games. The reader is strict: every line must
  * be exactly what the format allows, since a replay that drifts from its
- * game would show a different game and call it the same.
+ * game would show a different game and call it the same. It reads a byte
+ * at a time into a line of bounded length and fills a scratch record that
+ * reaches the caller only once the whole file has passed, so a hostile
+ * file costs at most RECORDING_KEYS_MAX keys of memory and one pass.
+ *
+ * The writer uses write(2) on a descriptor of its own, a whole line at a
+ * time, so each key is in the file the moment it is added and a failed
+ * write can be cut back to the last whole line.
  */
 #include "recording.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "game_rules.h"
 #include "options.h"
+#include "report.h"
 
-/* Longer than any line the format allows ("seed 4294967295" is 15). */
-static constexpr size_t LINE_SIZE = 64;
-
-/* The first keys' room; it doubles as it fills. */
+/* The first keys' room; it doubles as it fills, up to the limit. */
 static constexpr uint32_t FIRST_KEY_ROOM = 256;
+static_assert(RECORDING_KEYS_MAX <= UINT32_MAX / 2, "doubling the room cannot wrap");
+static_assert(RECORDING_KEYS_MAX <= SIZE_MAX / sizeof(int32_t), "the largest room can be sized");
 
-/* One line without its newline into line; 1 when read, 0 at the end of the
- * file, -1 when the line is too long, holds a zero byte or cannot be read. */
-static int read_line(FILE *f, char *line)
+static_assert(RECORDING_LINE_MAX == 64 && RECORDING_KEYS_MAX == 4000000,
+              "the reader's messages state both limits");
+
+/* Lines 1 to 4 come before the keys. */
+static constexpr uint32_t HEAD_LINES = 4;
+
+/* Hexadecimal digits of a digest. */
+static constexpr size_t DIGEST_DIGITS = 16;
+
+/* Room for any line the writer makes. */
+static constexpr size_t WRITTEN_LINE_SIZE = 80;
+
+/* What read_line found. */
+typedef enum line_kind {
+  LINE_WHOLE,      /* a line and its newline */
+  LINE_LAST,       /* the file's last line, without a newline */
+  LINE_NONE,       /* the end of the file */
+  LINE_TOO_LONG,   /* more than RECORDING_LINE_MAX bytes before the newline */
+  LINE_ZERO_BYTE,  /* a zero byte, which no line of the format holds */
+  LINE_UNREADABLE, /* a read error */
+} line_kind_t;
+
+/* The reader's place in one file; r is the scratch record being filled. */
+typedef struct reader {
+  FILE *f;
+  recording_t *r;
+  uint32_t line_no;
+  uint32_t room; /* keys r->keys has room for */
+  int read_error;
+  char line[RECORDING_LINE_MAX + 1];
+} reader_t;
+
+/* The next line, without its newline, into rd->line. Every byte read is
+ * counted, so a zero byte is seen wherever it lies. */
+static line_kind_t read_line(reader_t *rd)
 {
-  if (!fgets(line, LINE_SIZE, f))
-    return ferror(f) ? -1 : 0;
-  size_t len = strlen(line);
-  if (len > 0 && line[len - 1] == '\n')
-    line[--len] = '\0';
-  else if (!feof(f))
-    return -1;
-  return ferror(f) ? -1 : 1;
+  size_t len = 0;
+  int c;
+  while ((c = getc(rd->f)) != EOF && c != '\n') {
+    if (c == '\0')
+      return LINE_ZERO_BYTE;
+    if (len == RECORDING_LINE_MAX)
+      return LINE_TOO_LONG;
+    rd->line[len++] = static_cast<char>(c);
+  }
+  rd->line[len] = '\0';
+  if (ferror(rd->f)) {
+    rd->read_error = errno;
+    return LINE_UNREADABLE;
+  }
+  if (c == '\n')
+    return LINE_WHOLE;
+  return len > 0 ? LINE_LAST : LINE_NONE;
+}
+
+/* Why a line could not be taken at all, for the kinds that are not a line. */
+static const char *unread_line(line_kind_t kind, const reader_t *rd)
+{
+  switch (kind) {
+  case LINE_TOO_LONG:
+    return "the line is longer than 64 bytes";
+  case LINE_ZERO_BYTE:
+    return "the line holds a zero byte";
+  case LINE_UNREADABLE:
+    return rd->read_error != 0 ? strerror(rd->read_error) : "the line cannot be read";
+  default:
+    return nullptr;
+  }
 }
 
 /* "word N" with N from 0 to max. */
@@ -40,57 +107,153 @@ static bool read_field(const char *line, const char *word, uint32_t max, uint32_
          parse_decimal(line + len + 1, max, value);
 }
 
-static bool add_key(recording_t *r, uint32_t *room, int32_t key)
+/* Exactly DIGEST_DIGITS lower-case hexadecimal digits. */
+static bool read_digest(const char *text, uint64_t *digest)
 {
-  if (r->key_count == *room) {
-    const uint32_t bigger = *room ? *room * 2 : FIRST_KEY_ROOM;
-    int32_t *keys = static_cast<int32_t *>(realloc(r->keys, bigger * sizeof *keys));
+  uint64_t d = 0;
+  size_t n = 0;
+  for (; text[n]; n++) {
+    const char c = text[n];
+    const bool digit = c >= '0' && c <= '9';
+    if (n == DIGEST_DIGITS || (!digit && (c < 'a' || c > 'f')))
+      return false;
+    d = d << 4 | static_cast<uint64_t>(digit ? c - '0' : c - 'a' + 10);
+  }
+  *digest = d;
+  return n == DIGEST_DIGITS;
+}
+
+/* The level line of the version read. */
+static bool read_level(const char *line, recording_t *r)
+{
+  static constexpr char SAVED[] = "level saved";
+  if (strcmp(line, "level new") == 0)
+    return true;
+  if (r->version == 1 && strcmp(line, SAVED) == 0) {
+    r->load = true;
+    return true;
+  }
+  const size_t len = sizeof SAVED - 1;
+  if (r->version == 1 || strncmp(line, SAVED, len) != 0 || line[len] != ' ' ||
+      !read_digest(line + len + 1, &r->digest))
+    return false;
+  r->load = true;
+  r->has_digest = true;
+  return true;
+}
+
+/* Line n of the head, 1 to HEAD_LINES, into r. */
+static bool read_head_line(uint32_t n, const char *line, recording_t *r)
+{
+  switch (n) {
+  case 1:
+    if (strcmp(line, RECORDING_FORMAT " 1") == 0)
+      r->version = 1;
+    else if (strcmp(line, RECORDING_HEADER) == 0)
+      r->version = RECORDING_VERSION;
+    return r->version != 0;
+  case 2:
+    return read_field(line, "seed", UINT32_MAX, &r->seed);
+  case 3:
+    return read_field(line, "monsters", MAX_MONSTERS, &r->monsters);
+  default:
+    return read_level(line, r);
+  }
+}
+
+static const char *head_expected(uint32_t n, const recording_t *r)
+{
+  static const char *const expected[] = {
+      "expected the header \"" RECORDING_HEADER "\" (or version 1)", "expected \"seed N\"",
+      "expected \"monsters N\"", "expected \"level new\" or \"level saved\""};
+  if (n == HEAD_LINES && r->version == RECORDING_VERSION)
+    return "expected \"level new\" or \"level saved D\", D the level's 16-digit digest";
+  return expected[n - 1];
+}
+
+static const char *read_head(reader_t *rd)
+{
+  for (rd->line_no = 1; rd->line_no <= HEAD_LINES; rd->line_no++) {
+    const line_kind_t kind = read_line(rd);
+    if (const char *why = unread_line(kind, rd))
+      return why;
+    if (kind == LINE_NONE || !read_head_line(rd->line_no, rd->line, rd->r))
+      return head_expected(rd->line_no, rd->r);
+  }
+  return nullptr;
+}
+
+/* A last line that a cut-off write left of a key line or of "end". */
+static bool is_cut_short(const char *line)
+{
+  const size_t len = strlen(line);
+  if (len < 3 && strncmp(line, "end", len) == 0)
+    return true;
+  if (len <= 4)
+    return strncmp(line, "key ", len) == 0;
+  return strncmp(line, "key ", 4) == 0 && strspn(line + 4, "0123456789") == len - 4;
+}
+
+static bool add_key(reader_t *rd, int32_t key)
+{
+  recording_t *r = rd->r;
+  if (r->key_count == rd->room) {
+    const uint32_t bigger = rd->room == 0 ? FIRST_KEY_ROOM : min(rd->room * 2, RECORDING_KEYS_MAX);
+    void *keys = realloc(r->keys, static_cast<size_t>(bigger) * sizeof *r->keys);
     if (!keys)
       return false;
-    r->keys = keys;
-    *room = bigger;
+    r->keys = static_cast<int32_t *>(keys);
+    rd->room = bigger;
   }
   r->keys[r->key_count++] = key;
   return true;
 }
 
-/* The body of recording_read; returns what went wrong, or null. */
-static const char *read_lines(FILE *f, recording_t *r, uint32_t *line_no)
+/* The keys up to "end", or to the end of an interrupted recording. */
+static const char *read_keys(reader_t *rd)
 {
-  char line[LINE_SIZE];
-  uint32_t value;
-  uint32_t room = 0;
-  const char *expected[] = {"expected the header \"" RECORDING_HEADER "\"", "expected \"seed N\"",
-                            "expected \"monsters N\"", "expected \"level new\" or \"level saved\""};
-  for (*line_no = 1;; ++*line_no) {
-    const int got = read_line(f, line);
-    if (got < 0)
-      return "the line is too long or cannot be read";
-    const uint32_t n = *line_no;
-    if (got == 0)
-      return n <= 4 ? expected[n - 1] : "the file stops before \"end\"";
-    if (n == 1 && strcmp(line, RECORDING_HEADER) == 0)
-      continue;
-    if (n == 2 && read_field(line, "seed", UINT32_MAX, &r->seed))
-      continue;
-    if (n == 3 && read_field(line, "monsters", MAX_MONSTERS, &r->monsters))
-      continue;
-    if (n == 4 && (strcmp(line, "level new") == 0 || strcmp(line, "level saved") == 0)) {
-      r->load = strcmp(line, "level saved") == 0;
+  for (;; rd->line_no++) {
+    const line_kind_t kind = read_line(rd);
+    if (const char *why = unread_line(kind, rd))
+      return why;
+    if (kind == LINE_NONE)
+      return nullptr; /* interrupted */
+    if (strcmp(rd->line, "end") == 0)
+      break;
+    uint32_t key;
+    if (kind == LINE_WHOLE && read_field(rd->line, "key", RECORDED_KEY_MAX, &key)) {
+      if (rd->r->key_count == RECORDING_KEYS_MAX)
+        return "more than 4000000 keys, the most a recording holds";
+      if (!add_key(rd, static_cast<int32_t>(key)))
+        return "out of memory for the keys";
       continue;
     }
-    if (n <= 4)
-      return expected[n - 1];
-    if (read_field(line, "key", RECORDED_KEY_MAX, &value)) {
-      if (!add_key(r, &room, static_cast<int32_t>(value)))
-        return "too many keys to hold in memory";
-      continue;
-    }
-    if (strcmp(line, "end") != 0)
-      return "expected \"key N\" or \"end\"";
-    ++*line_no;
-    return read_line(f, line) == 0 ? nullptr : "something follows \"end\"";
+    if (kind == LINE_LAST && is_cut_short(rd->line))
+      return nullptr; /* interrupted in the middle of a line */
+    return "expected \"key N\" or \"end\"";
   }
+  rd->r->finished = true;
+  rd->line_no++;
+  return read_line(rd) == LINE_NONE ? nullptr : "something follows \"end\"";
+}
+
+bool recording_read_stream(FILE *f, const char *name, recording_t *r, char *error, size_t size)
+{
+  recording_t scratch = {};
+  reader_t rd = {.f = f, .r = &scratch, .line_no = 0, .room = 0, .read_error = 0, .line = {}};
+  const char *why = read_head(&rd);
+  if (!why)
+    why = read_keys(&rd);
+  if (!why) {
+    *r = scratch;
+    return true;
+  }
+  static char shown[ESCAPED_PATH_SIZE];
+  snprintf(error, size, "recording %s is damaged at line %" PRIu32 ": %s",
+           escape_text(name, shown, sizeof shown), rd.line_no, why);
+  recording_free(&scratch);
+  *r = {};
+  return false;
 }
 
 bool recording_read(const char *path, recording_t *r, char *error, size_t size)
@@ -98,17 +261,15 @@ bool recording_read(const char *path, recording_t *r, char *error, size_t size)
   *r = {};
   FILE *f = fopen(path, "r");
   if (!f) {
-    snprintf(error, size, "Cannot open recording %s: %s", path, strerror(errno));
+    const int why = errno;
+    static char shown[ESCAPED_PATH_SIZE];
+    snprintf(error, size, "Cannot open recording %s: %s", escape_text(path, shown, sizeof shown),
+             strerror(why));
     return false;
   }
-  uint32_t line_no = 0;
-  const char *wrong = read_lines(f, r, &line_no);
+  const bool read = recording_read_stream(f, path, r, error, size);
   fclose(f);
-  if (!wrong)
-    return true;
-  snprintf(error, size, "recording %s is damaged at line %u: %s", path, line_no, wrong);
-  recording_free(r);
-  return false;
+  return read;
 }
 
 void recording_free(recording_t *r)
@@ -117,23 +278,72 @@ void recording_free(recording_t *r)
   *r = {};
 }
 
-FILE *recording_create(const char *path, uint32_t seed, uint32_t monsters, bool load)
+/* Writes len bytes of whole lines. On a failure the file is cut back to
+ * its last whole line and the writer stops. */
+static bool write_lines(recording_writer_t *w, const char *text, size_t len)
 {
-  FILE *f = fopen(path, "w");
-  if (f)
-    fprintf(f, RECORDING_HEADER "\nseed %u\nmonsters %u\nlevel %s\n", seed, monsters,
-            load ? "saved" : "new");
-  return f;
+  if (w->fd < 0 || w->error != 0)
+    return false;
+  for (size_t done = 0; done < len;) {
+    const ssize_t n = write(w->fd, text + done, len - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      w->error = errno;
+      /* Whatever the cut gives, the reader drops a line left cut short. */
+      if (ftruncate(w->fd, static_cast<off_t>(w->length)) != 0)
+        errno = w->error;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  w->length += len;
+  return true;
 }
 
-void recording_add_key(FILE *f, int key)
+bool recording_create(recording_writer_t *w, const char *path, uint32_t seed, uint32_t monsters,
+                      bool load, uint64_t digest)
 {
-  fprintf(f, "key %d\n", key);
+  *w = {.fd = -1, .error = 0, .length = 0, .keys = 0};
+  char level[WRITTEN_LINE_SIZE] = "level new";
+  if (load)
+    snprintf(level, sizeof level, "level saved %016" PRIx64, digest);
+  char head[4 * WRITTEN_LINE_SIZE];
+  const int len = snprintf(head, sizeof head, RECORDING_HEADER "\nseed %u\nmonsters %u\n%s\n", seed,
+                           monsters, level);
+  w->fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (w->fd < 0)
+    return false;
+  if (write_lines(w, head, static_cast<size_t>(len)))
+    return true;
+  close(w->fd);
+  w->fd = -1;
+  errno = w->error;
+  return false;
 }
 
-bool recording_finish(FILE *f)
+bool recording_add_key(recording_writer_t *w, int key)
 {
-  fputs("end\n", f);
-  const bool written = !ferror(f);
-  return fclose(f) == 0 && written;
+  char line[WRITTEN_LINE_SIZE];
+  const int len = snprintf(line, sizeof line, "key %d\n", key);
+  if (!write_lines(w, line, static_cast<size_t>(len)))
+    return false;
+  w->keys++;
+  return true;
+}
+
+bool recording_finish(recording_writer_t *w)
+{
+  write_lines(w, "end\n", 4);
+  if (w->fd >= 0 && close(w->fd) != 0 && w->error == 0)
+    w->error = errno;
+  w->fd = -1;
+  return w->error == 0;
+}
+
+void recording_close(recording_writer_t *w)
+{
+  if (w->fd >= 0)
+    close(w->fd);
+  w->fd = -1;
 }

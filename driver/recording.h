@@ -6,14 +6,26 @@
  * and every key, so that a game can be played again exactly. A recording
  * is a text file of one item a line:
  *
- *   qovarn-recording 1      the header: the format and its version
+ *   qovarn-recording 2      the header: the format and its version
  *   seed 1234               0 to 4294967295
  *   monsters 10             0 to MAX_MONSTERS
- *   level new               "new" (generated) or "saved" (the save file)
+ *   level new               "new" (generated), or "saved D": the save file,
+ *                           whose level had the digest D (dungeon_digest,
+ *                           16 lower-case hexadecimal digits)
  *   key 108                 one line per key, its curses code, in order
  *   end                     the game is over; nothing may follow
  *
- * A file cut short has no "end" and is refused, as is any other line.
+ * Version 1 is the same but for "level saved", which carries no digest.
+ * Each key is written as it is typed, so a game cut off by a signal or a
+ * crash leaves a recording without "end": an interrupted one, which holds
+ * every key up to the interruption. A last line cut short in the middle of
+ * a key or of "end" (a full disk, or the buffered writer of version 1) is
+ * dropped with it.
+ *
+ * No real game comes near the limits: a line holds at most
+ * RECORDING_LINE_MAX bytes before its newline and a recording at most
+ * RECORDING_KEYS_MAX keys; the reader refuses a file past either, having
+ * read and held no more than that.
  */
 
 #include <cstddef>
@@ -21,36 +33,75 @@
 
 #include "util.h"
 
-#define RECORDING_HEADER "qovarn-recording 1"
+#define RECORDING_FORMAT "qovarn-recording"
+/* The version this program writes; it reads 1 as well. */
+#define RECORDING_VERSION 2
+#define RECORDING_HEADER "qovarn-recording 2"
 /* Wider than any curses key code. */
 #define RECORDED_KEY_MAX 0xFFFF
+/* More than twice the longest line the format allows ("level saved" and a
+ * digest, 28 bytes). */
+#define RECORDING_LINE_MAX 64
+/* A key every tenth of a second for more than four days on end. */
+#define RECORDING_KEYS_MAX 4000000u
 
+/* A recording as read. */
 typedef struct recording {
+  uint32_t version; /* 1 or 2 */
   uint32_t seed;
   uint32_t monsters;
-  bool load;     /* the level came from the save file */
-  int32_t *keys; /* key_count codes, malloc'd; recording_free releases */
-  uint32_t key_count;
+  bool load;          /* the level came from the save file */
+  bool has_digest;    /* load in version 2: the saved level's digest is known */
+  uint64_t digest;    /* dungeon_digest of that level, when has_digest */
+  bool finished;      /* it ends with "end": the game was played to its end */
+  int32_t *keys;      /* key_count codes, malloc'd; recording_free releases */
+  uint32_t key_count; /* at most RECORDING_KEYS_MAX */
 } recording_t;
+
+/* A recording being written. Each line reaches the file with one write
+ * when it is added, so nothing recorded waits in a buffer. After the
+ * first failure the file is cut back to its last whole line and nothing
+ * more is written: it holds an interrupted game of `keys` keys. The fields
+ * are the module's; the caller reads error and keys. */
+typedef struct recording_writer {
+  int fd;          /* the file, -1 once closed */
+  int error;       /* errno of the first failed write or close, 0 while there is none */
+  uint64_t length; /* bytes of whole lines in the file */
+  uint32_t keys;   /* key lines in the file */
+} recording_writer_t;
 
 QOVARN_BEGIN_C
 
 /* Reads the recording at path into r. False, with r empty, when the file
- * cannot be read or is damaged; error then holds one line naming the path
- * (no "Error: ", no newline). */
+ * cannot be read or is damaged or past a limit; error then holds one line
+ * naming the path, escaped (no "Error: ", no newline). */
 bool recording_read(const char *path, recording_t *r, char *error, size_t size);
+
+/* recording_read from a stream open for reading; name stands for it in
+ * the error. The stream stays the caller's. */
+bool recording_read_stream(FILE *f, const char *name, recording_t *r, char *error, size_t size);
 
 void recording_free(recording_t *r);
 
-/* Creates (or empties) path and writes the lines before the keys; null,
- * with errno set, when it cannot. */
-FILE *recording_create(const char *path, uint32_t seed, uint32_t monsters, bool load);
+/* Creates (or empties) path and writes the lines before the keys, for a
+ * level from the save file with the digest given when load is set. False,
+ * with errno set and nothing left open, when it cannot. */
+bool recording_create(recording_writer_t *w, const char *path, uint32_t seed, uint32_t monsters,
+                      bool load, uint64_t digest);
 
-/* Adds one key line. */
-void recording_add_key(FILE *f, int key);
+/* Adds the line of key, from 0 to RECORDED_KEY_MAX. False when this write
+ * or an earlier one failed (w->error says why). */
+bool recording_add_key(recording_writer_t *w, int key);
 
-/* Writes "end" and closes f; false when any write or the close failed. */
-bool recording_finish(FILE *f);
+/* Adds "end" for a game that is over, then closes the file. False when
+ * that or any earlier write, or the close, failed; the file then stays an
+ * interrupted recording, and w->error says why. */
+bool recording_finish(recording_writer_t *w);
+
+/* Closes the file as it stands, without "end": an interrupted recording.
+ * Only close(2) is called, so a signal handler may use it. Nothing happens
+ * once the file is closed. */
+void recording_close(recording_writer_t *w);
 
 QOVARN_END_C
 

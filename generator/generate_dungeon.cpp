@@ -1,8 +1,10 @@
 /*
  * The generator program: obtains one level (generated, or loaded from the
  * save file), saves it when asked, prints it as text and then prints its
- * distance report. Standard output carries the printout and nothing else;
- * every failure is reported by the save file module, which ends the run.
+ * distance report. Standard output carries the printout and nothing else.
+ * Every failure of the save file is reported by its module, which ends the
+ * run with status 255; output that cannot be written (a full disk, a closed
+ * descriptor) is reported here, with status 1.
  */
 #include "generate_dungeon.h"
 
@@ -13,6 +15,7 @@
 
 #include "distance_map.h"
 #include "generator.h"
+#include "report.h"
 #include "save_file.h"
 
 /* The printer blanks cells above its own limit, the opposite sense to a
@@ -81,5 +84,10 @@ int main(int argc, char *argv[])
   draw_dist_map(&d, tunneling_dist, TUNNEL_PRINT_LIMIT);
 
   free_dungeon(&d);
-  return 0;
+  const int error = close_standard_output();
+  if (error != 0) {
+    fprintf(stderr, "Error: Cannot write the printout to standard output: %s\n", strerror(error));
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
 }

@@ -129,6 +129,11 @@ TEST(Options, RefusesWhatItCannotRead)
       {{"--monsters", "3", "--replay", "f"}, "refuses --monsters"},
       {{"--replay", "f", "--record", "g"}, "refuses --record"},
       {{"-s", "1"}, "unknown option \"-s\""},
+      /* An argument is quoted escaped, so the error is one line that cannot
+       * steer the terminal. */
+      {{"--x\ny"}, "unknown option \"--x\\ny\""},
+      {{"--\033[2Jx"}, "unknown option \"--\\033[2Jx\""},
+      {{"--seed", "1\r"}, "not \"1\\r\""},
   };
   for (const Row &r : rows) {
     Args a(r.args);

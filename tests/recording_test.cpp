@@ -1,14 +1,25 @@
 /*
- * Recordings: a game written out and read back replays to the same end, and
- * a damaged or missing file is refused with the line or path at fault.
+ * Recordings: a game written out and read back replays to the same end,
+ * each key is in the file as it is added, a file without its end is an
+ * interrupted game, a failed write keeps the keys before it, and a damaged
+ * file, one past the limits or a missing one is refused with the line or
+ * the path at fault.
  */
 #include "recording.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game_level.h"
@@ -16,6 +27,21 @@
 #include "temp_dir.h"
 
 namespace {
+
+/* The recording at path, read; fails the test when it is refused. */
+struct ReadBack {
+  recording_t r = {};
+  bool read = false;
+  char error[512] = "";
+  explicit ReadBack(const std::string &path)
+  {
+    read = recording_read(path.c_str(), &r, error, sizeof error);
+  }
+  ~ReadBack() { recording_free(&r); }
+  ReadBack(const ReadBack &) = delete;
+  ReadBack &operator=(const ReadBack &) = delete;
+  std::vector<int> keys() const { return std::vector<int>(r.keys, r.keys + r.key_count); }
+};
 
 TEST(Recordings, AGameRecordedAndReadBackEndsTheSame)
 {
@@ -25,18 +51,27 @@ TEST(Recordings, AGameRecordedAndReadBackEndsTheSame)
 
   game_t live;
   const size_t used = play(&live, 77, 9, keys, false);
-  FILE *f = recording_create(path.c_str(), 77, 9, false);
-  ASSERT_NE(f, nullptr);
-  for (size_t i = 0; i < used; i++)
-    recording_add_key(f, keys[i]);
-  ASSERT_TRUE(recording_finish(f));
+  recording_writer_t w;
+  ASSERT_TRUE(recording_create(&w, path.c_str(), 77, 9, false, 0));
+  for (size_t i = 0; i < used; i++) {
+    ASSERT_TRUE(recording_add_key(&w, keys[i]));
+    /* Each key is in the file as soon as it is added. */
+    ReadBack so_far(path);
+    ASSERT_TRUE(so_far.read) << so_far.error;
+    ASSERT_EQ(so_far.r.key_count, i + 1);
+    EXPECT_FALSE(so_far.r.finished);
+  }
+  ASSERT_TRUE(recording_finish(&w));
+  EXPECT_EQ(w.keys, used);
 
-  recording_t r;
-  char error[512];
-  ASSERT_TRUE(recording_read(path.c_str(), &r, error, sizeof error)) << error;
+  ReadBack back(path);
+  ASSERT_TRUE(back.read) << back.error;
+  const recording_t &r = back.r;
+  EXPECT_EQ(r.version, 2u);
   EXPECT_EQ(r.seed, 77u);
   EXPECT_EQ(r.monsters, 9u);
-  EXPECT_FALSE(r.load);
+  EXPECT_FALSE(r.load || r.has_digest);
+  EXPECT_TRUE(r.finished);
   ASSERT_EQ(r.key_count, used);
   game_t replayed;
   ASSERT_TRUE(game_start(&replayed, r.seed, r.monsters, r.load));
@@ -45,29 +80,61 @@ TEST(Recordings, AGameRecordedAndReadBackEndsTheSame)
   EXPECT_EQ(snapshot(replayed), snapshot(live));
   game_end(&replayed);
   game_end(&live);
-  recording_free(&r);
 }
 
-TEST(Recordings, ManyKeysAndASavedLevelReadBack)
+TEST(Recordings, ManyKeysAndASavedLevelReadBackInBothVersions)
 {
   TempDir dir;
-  std::string text = RECORDING_HEADER "\nseed 0\nmonsters 1000\nlevel saved\n";
+  std::string keys;
   for (int i = 0; i < 1000; i++)
-    text += "key " + std::to_string(i * 65) + "\n"; /* up to 64935, beyond a byte */
-  text += "end";                                    /* the last newline may be missing */
-  recording_t r;
-  char error[512];
-  ASSERT_TRUE(recording_read(dir.write("r", text).c_str(), &r, error, sizeof error)) << error;
-  EXPECT_TRUE(r.load);
-  EXPECT_EQ(r.monsters, 1000u);
-  ASSERT_EQ(r.key_count, 1000u);
-  EXPECT_EQ(r.keys[999], 999 * 65);
-  recording_free(&r);
+    keys += "key " + std::to_string(i * 65) + "\n"; /* up to 64935, beyond a byte */
+  /* Every nibble of the digest differs, so one read out of order shows. */
+  recording_writer_t w;
+  const std::string written = dir.path() + "/written";
+  ASSERT_TRUE(recording_create(&w, written.c_str(), 0, 1000, true, 0x0123456789abcdefu));
+  ASSERT_TRUE(recording_finish(&w));
+  EXPECT_EQ(read_text(written), RECORDING_HEADER "\nseed 0\nmonsters 1000\n"
+                                                 "level saved 0123456789abcdef\nend\n");
+  struct Row {
+    const char *name;
+    std::string text;
+    uint32_t version;
+    bool has_digest;
+  };
+  const Row rows[] = {
+      {"version 1, no digest", "qovarn-recording 1\nseed 0\nmonsters 1000\nlevel saved\n", 1,
+       false},
+      {"version 2 with its digest",
+       RECORDING_HEADER "\nseed 0\nmonsters 1000\n"
+                        "level saved 0123456789abcdef\n",
+       2, true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    /* The last newline may be missing. */
+    ReadBack back(dir.write("r", row.text + keys + "end"));
+    ASSERT_TRUE(back.read) << back.error;
+    const recording_t &r = back.r;
+    EXPECT_EQ(r.version, row.version);
+    EXPECT_TRUE(r.load);
+    EXPECT_EQ(r.has_digest, row.has_digest);
+    if (row.has_digest) {
+      EXPECT_EQ(r.digest, 0x0123456789abcdefu);
+    }
+    EXPECT_EQ(r.monsters, 1000u);
+    EXPECT_TRUE(r.finished);
+    ASSERT_EQ(r.key_count, 1000u);
+    EXPECT_EQ(r.keys[999], 999 * 65);
+  }
 }
 
 TEST(Recordings, ADamagedFileIsRefusedWithItsLine)
 {
   const std::string head = RECORDING_HEADER "\nseed 1\nmonsters 2\nlevel new\n";
+  const std::string v1 = "qovarn-recording 1\nseed 1\nmonsters 2\n";
+  const std::string v2 = RECORDING_HEADER "\nseed 1\nmonsters 2\n";
+  /* A key line of exactly RECORDING_LINE_MAX bytes, zeros leading. */
+  const std::string longest = "key " + std::string(RECORDING_LINE_MAX - 5, '0') + "5";
   struct Row {
     const char *name;
     std::string content;
@@ -75,45 +142,172 @@ TEST(Recordings, ADamagedFileIsRefusedWithItsLine)
   };
   const Row rows[] = {
       {"empty", "", "line 1: expected the header"},
-      {"another format", "qovarn-recording 2\n", "line 1: expected the header"},
+      {"another format", "qovarn-recording 3\n", "line 1: expected the header"},
       {"a saved level file", std::string("QOVARN-S2019\0\0\0\0", 16),
-       "line 1: expected the header"},
+       "line 1: the line holds a zero byte"},
       {"seed not a number", RECORDING_HEADER "\nseed x\n", "line 2: expected \"seed N\""},
       {"seed too big", RECORDING_HEADER "\nseed 4294967296\n", "line 2"},
       {"seed missing", RECORDING_HEADER "\n", "line 2"},
       {"too many monsters", RECORDING_HEADER "\nseed 1\nmonsters 1001\n", "line 3"},
       {"level of no kind", RECORDING_HEADER "\nseed 1\nmonsters 2\nlevel old\n", "line 4"},
+      {"version 2 saved level without its digest", v2 + "level saved\nend\n",
+       "line 4: expected \"level new\" or \"level saved D\""},
+      {"a digest in version 1", v1 + "level saved 0123456789abcdef\nend\n", "line 4"},
+      {"a digest one digit short", v2 + "level saved 0123456789abcde\nend\n", "line 4"},
+      {"a digest one digit long", v2 + "level saved 0123456789abcdef0\nend\n", "line 4"},
+      {"a digest in capitals", v2 + "level saved 0123456789ABCDEF\nend\n", "line 4"},
       {"negative key", head + "key -5\nend\n", "line 5: expected \"key N\" or \"end\""},
       {"key too large", head + "key 65536\nend\n", "line 5"},
       {"key with a space after", head + "key 5 \nend\n", "line 5"},
-      {"cut short", head + "key 5\nkey 6\n", "line 7: the file stops before \"end\""},
+      {"a last line that is no key", head + "key 5\nkex", "line 6: expected \"key N\""},
       {"something after the end", head + "end\nkey 5\n", "line 6: something follows"},
-      {"an overlong line", head + "key " + std::string(100, '1') + "\nend\n",
-       "line 5: the line is too long"},
+      {"a zero byte hiding what follows the end", head + std::string("end\0garbage", 11),
+       "line 5: the line holds a zero byte"},
+      {"a zero byte after the end's newline", head + std::string("end\n\0", 5),
+       "line 6: something follows"},
+      {"a zero byte inside a key", head + std::string("key 5\0\nend\n", 11),
+       "line 5: the line holds a zero byte"},
+      {"a line one byte over the limit", head + longest + "0\nend\n",
+       "line 5: the line is longer than 64 bytes"},
+      {"an overlong line", head + "key " + std::string(100000, '1') + "\nend\n",
+       "line 5: the line is longer"},
       {"windows line ends", RECORDING_HEADER "\r\nseed 1\r\n", "line 1"},
   };
   TempDir dir;
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     const std::string path = dir.write("bad", r.content);
-    recording_t rec;
-    char error[512] = "";
-    EXPECT_FALSE(recording_read(path.c_str(), &rec, error, sizeof error));
-    EXPECT_NE(strstr(error, ("recording " + path + " is damaged at ").c_str()), nullptr) << error;
-    EXPECT_NE(strstr(error, r.error), nullptr) << error;
-    EXPECT_EQ(rec.keys, nullptr);
-    EXPECT_EQ(rec.key_count, 0u);
+    ReadBack back(path);
+    EXPECT_FALSE(back.read);
+    EXPECT_NE(strstr(back.error, ("recording " + path + " is damaged at ").c_str()), nullptr)
+        << back.error;
+    EXPECT_NE(strstr(back.error, r.error), nullptr) << back.error;
+    EXPECT_EQ(back.r.keys, nullptr);
+    EXPECT_EQ(back.r.key_count, 0u);
+  }
+  /* The longest line allowed passes. */
+  ReadBack back(dir.write("longest", head + longest + "\nend\n"));
+  ASSERT_TRUE(back.read) << back.error;
+  EXPECT_EQ(back.keys(), std::vector<int>{5});
+}
+
+TEST(Recordings, AFileWithoutItsEndIsAnInterruptedGame)
+{
+  /* What a game killed midway leaves, with the old buffered writer too: a
+   * last line cut inside a key or "end" goes with the interruption. */
+  const std::string head = RECORDING_HEADER "\nseed 1\nmonsters 2\nlevel new\n";
+  struct Row {
+    const char *name;
+    std::string content;
+    std::vector<int> keys;
+  };
+  const Row rows[] = {
+      {"before the first key", head, {}},
+      {"after two keys", head + "key 104\nkey 108\n", {104, 108}},
+      {"inside a key's number", head + "key 104\nkey 10", {104}},
+      {"inside the word key", head + "key 104\nke", {104}},
+      {"before a key's number", head + "key 104\nkey ", {104}},
+      {"inside the end", head + "key 104\nen", {104}},
+      {"version 1", "qovarn-recording 1\nseed 1\nmonsters 2\nlevel saved\nkey 46\n", {46}},
+  };
+  TempDir dir;
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    ReadBack back(dir.write("cut", row.content));
+    ASSERT_TRUE(back.read) << back.error;
+    EXPECT_FALSE(back.r.finished);
+    EXPECT_EQ(back.keys(), row.keys);
   }
 }
 
-TEST(Recordings, AMissingFileIsNamed)
+TEST(Recordings, TheKeyLimitHoldsAgainstAnEndlessStream)
 {
   TempDir dir;
-  const std::string path = dir.path() + "/none.txt";
+  const std::string head = RECORDING_HEADER "\nseed 1\nmonsters 2\nlevel new\n";
+  std::string full = head;
+  full.reserve(head.size() + 6 * size_t{RECORDING_KEYS_MAX} + 4);
+  for (uint32_t i = 0; i < RECORDING_KEYS_MAX; i++)
+    full += "key 7\n";
+  {
+    ReadBack back(dir.write("full", full + "end\n"));
+    ASSERT_TRUE(back.read) << back.error;
+    EXPECT_EQ(back.r.key_count, RECORDING_KEYS_MAX);
+    EXPECT_EQ(back.r.keys[RECORDING_KEYS_MAX - 1], 7);
+  }
+  full.clear();
+  full.shrink_to_fit();
+
+  /* Keys without end through a pipe: refused at the first key past the
+   * limit, with no more than the limit held. */
+  const std::string fifo = dir.path() + "/endless";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto *old_handler = std::signal(SIGPIPE, SIG_IGN); /* the writer learns of the refusal */
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    std::string keys;
+    for (int i = 0; i < 4096; i++)
+      keys += "key 0\n";
+    bool open = write(fd, head.data(), head.size()) > 0;
+    while (open)
+      open = write(fd, keys.data(), keys.size()) > 0;
+    close(fd);
+  });
+  ReadBack back(fifo);
+  writer.join();
+  std::signal(SIGPIPE, old_handler);
+  EXPECT_FALSE(back.read);
+  EXPECT_NE(strstr(back.error, "at line 4000005: more than 4000000 keys"), nullptr) << back.error;
+}
+
+TEST(Recordings, AFailedWriteLeavesTheKeysBeforeItAndStops)
+{
+  TempDir dir;
+  recording_writer_t w;
+  errno = 0;
+  EXPECT_FALSE(recording_create(&w, "/dev/full", 1, 2, false, 0));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_FALSE(recording_create(&w, (dir.path() + "/none/r").c_str(), 1, 2, false, 0));
+  EXPECT_EQ(errno, ENOENT);
+
+  /* A file size limit, with its signal ignored, fails a write partway as a
+   * full disk does. */
+  const std::string path = dir.path() + "/game.rec";
+  ASSERT_TRUE(recording_create(&w, path.c_str(), 1, 2, false, 0));
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const rlimit small = {.rlim_cur = 300, .rlim_max = old.rlim_max};
+  auto *old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::vector<int> added;
+  for (int key = 100; key < 200 && recording_add_key(&w, key); key++)
+    added.push_back(key);
+  const bool more = recording_add_key(&w, 'Q');
+  const bool finished = recording_finish(&w);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(more) << "nothing is written after a failure";
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(w.error, EFBIG);
+  EXPECT_EQ(w.keys, added.size());
+  ASSERT_LT(added.size(), 100u);
+  ASSERT_GT(added.size(), 0u);
+  ReadBack back(path);
+  ASSERT_TRUE(back.read) << back.error;
+  EXPECT_FALSE(back.r.finished);
+  EXPECT_EQ(back.keys(), added);
+  EXPECT_EQ(read_text(path).back(), '\n') << "cut back to its last whole line";
+}
+
+TEST(Recordings, AMissingFileIsNamedEscaped)
+{
+  TempDir dir;
+  const std::string path = dir.path() + "/none\n\033[2J.txt";
   recording_t r;
   char error[512] = "";
   EXPECT_FALSE(recording_read(path.c_str(), &r, error, sizeof error));
-  EXPECT_EQ(std::string(error), "Cannot open recording " + path + ": No such file or directory");
+  EXPECT_EQ(std::string(error), "Cannot open recording " + dir.path() +
+                                    "/none\\n\\033[2J.txt: No such file or directory");
 }
 
 } // namespace
