@@ -291,6 +291,29 @@ TEST(DungeonGenerator, FailuresPrintOneLineAndNothingOnStandardOutput)
   }
 }
 
+TEST(DungeonGenerator, AnOutputThatCannotTakeThePrintoutIsAnError)
+{
+  struct Row {
+    const char *name;
+    const char *redirect;
+    const char *reason;
+  };
+  const Row rows[] = {
+      {"a full disk", ">/dev/full", "No space left on device"},
+      {"a closed standard output", ">&-", "Bad file descriptor"},
+  };
+  TempDir home;
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const RunResult r =
+        run_program({"sh", "-c", std::string("exec \"$0\" ") + row.redirect, PROGRAM},
+                    environment_with_home(home.path()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("Error: Cannot write the printout to standard output: ") +
+                         row.reason + "\n");
+  }
+}
+
 TEST(DungeonGenerator, UnsetHomeStopsOnlyTheFlags)
 {
   for (const char *flag : {"--save", "--load"}) {

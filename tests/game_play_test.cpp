@@ -546,6 +546,36 @@ TEST(Program, RefusalsComeFirstAsOneErrorLine)
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/.qovarn"));
 }
 
+TEST(Program, UnprintableBytesOfAnArgumentAreEscaped)
+{
+  TempDir dir;
+  const RunResult run =
+      run_program({QOVARN, "--replay", "\033[2Jgame\n.rec"},
+                  environment({"TERM", "HOME"}, {"HOME=" + dir.path()}), dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "Error: Cannot open recording \\033[2Jgame\\n.rec: No such file or directory\n");
+}
+
+TEST(Program, AnOutputThatCannotBeWrittenIsAnError)
+{
+  struct Row {
+    const char *option;
+    const char *what;
+  };
+  const Row rows[] = {{"--help", "the usage"}, {"--version", "the version"}};
+  TempDir dir;
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.option);
+    const RunResult run =
+        run_program({"sh", "-c", std::string("exec \"$0\" ") + r.option + " >/dev/full", QOVARN},
+                    environment({"TERM"}), dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("Error: Cannot write ") + r.what +
+                           " to standard output: No space left on device\n");
+  }
+}
+
 TEST(Program, HelpNamesEveryOptionAndVersionPrintsOneLine)
 {
   TempDir dir;

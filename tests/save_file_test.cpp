@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -261,6 +262,31 @@ TEST(SaveFile, SaveThenLoadGivesTheSameLevel)
   }
 }
 
+/* FNV-1a in 64 bits, as published. */
+uint64_t fnv1a(const uint8_t *bytes, size_t n)
+{
+  uint64_t h = 0xcbf29ce484222325u;
+  for (size_t i = 0; i < n; i++)
+    h = (h ^ bytes[i]) * 0x100000001b3u;
+  return h;
+}
+
+TEST(SaveFile, TheDigestIsThatOfTheSavedBytesAfterTheHeader)
+{
+  ASSERT_EQ(fnv1a(reinterpret_cast<const uint8_t *>("a"), 1), 0xaf63dc4c8601ec8cu)
+      << "the published value for \"a\"";
+  SixRoomLevel six;
+  Record empty({}, {}, {});
+  for (const dungeon_t *d : {&six.d, &empty.d}) {
+    const Bytes bytes = serialize(*d);
+    EXPECT_EQ(dungeon_digest(d), fnv1a(bytes.data() + 20, bytes.size() - 20));
+  }
+  /* Two cells swapped across the diagonal make another level. */
+  const uint64_t before = dungeon_digest(&six.d);
+  std::swap(six.d.hardness[1][2], six.d.hardness[2][1]);
+  EXPECT_NE(dungeon_digest(&six.d), before);
+}
+
 TEST(SaveFile, ParserIgnoresTheHeaderAndTrailingBytes)
 {
   SixRoomLevel r;
@@ -416,6 +442,53 @@ TEST(SaveFile, ReadOnlySaveFileIsRefusedAndKept)
               "^Error: Cannot open file: " + escape_regex(home.save_file()) + "\n");
   EXPECT_EQ(read_file(home.save_file()), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(home.save_dir()), fs::directory_iterator()), 1);
+}
+
+TEST(SaveFile, APathIsShownEscaped)
+{
+  /* HOME is the user's, and its bytes reach the terminal with the error. */
+  TempDir dir;
+  const std::string home = dir.path() + "/x\n\033[2J";
+  fs::create_directory(home);
+  ScopedHome scoped(home);
+  EXPECT_EXIT(save_other_level(), testing::ExitedWithCode(255),
+              "^Error: Cannot open file: " + escape_regex(dir.path()) +
+                  "/x\\\\n\\\\033\\[2J/\\.qovarn/dungeon\n$");
+}
+
+/* Whether path, a directory, takes unnamed files. */
+bool takes_unnamed_files(const std::string &path)
+{
+  const int fd = open(path.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd >= 0)
+    close(fd);
+  return fd >= 0;
+}
+
+TEST(SaveFile, ASaveKilledMidwayLeavesNothingBehind)
+{
+  TempHome home;
+  SixRoomLevel r;
+  save_dungeon(&r.d);
+  const Bytes before = read_file(home.save_file());
+#ifdef QOVARN_UNNAMED_FILES_REFUSED
+  GTEST_SKIP() << "a named file is all that is left where unnamed ones are refused";
+#endif
+  if (!takes_unnamed_files(home.save_dir()))
+    GTEST_SKIP() << "the file system here has no unnamed files";
+
+  /* A file size limit whose signal kills the save in its first write. */
+  auto save_under_a_size_limit = [] {
+    const rlimit no_core = {.rlim_cur = 0, .rlim_max = 0};
+    const rlimit small = {.rlim_cur = 100, .rlim_max = 100};
+    setrlimit(RLIMIT_CORE, &no_core);
+    setrlimit(RLIMIT_FSIZE, &small);
+    save_other_level();
+  };
+  EXPECT_EXIT(save_under_a_size_limit(), testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(read_file(home.save_file()), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.save_dir()), fs::directory_iterator()), 1)
+      << "nothing of the new file is left";
 }
 
 TEST(SaveFile, FailedSaveKeepsThePreviousSave)
