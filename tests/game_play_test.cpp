@@ -11,7 +11,10 @@
  */
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -342,6 +345,179 @@ TEST(Play, QStopsAReplayBeforeItsEnd)
   replay.send_keys({"Q"});
   EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
   EXPECT_TRUE(replay.settings_kept());
+}
+
+/* Keys for the game from seed that rests `rests` times, if the player is
+ * still alive after them. */
+std::vector<Key> rests_surviving(uint32_t seed, uint32_t monsters, int rests)
+{
+  game_t g;
+  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  for (int i = 0; i < rests && g.state == GAME_PLAYING; i++)
+    game_command(&g, COMMAND_REST);
+  const bool alive = g.state == GAME_PLAYING;
+  game_end(&g);
+  return alive ? std::vector<Key>(static_cast<size_t>(rests), letter('.')) : std::vector<Key>{};
+}
+
+/* The game from seed after keys, as the screen must show it. */
+Screen expected_after(uint32_t seed, uint32_t monsters, const std::vector<Key> &keys)
+{
+  game_t g;
+  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  for (const Key &k : keys)
+    game_command(&g, command_for_key(k.code));
+  Screen want = expected_map(&g);
+  game_end(&g);
+  return want;
+}
+
+/* A shell that leaves the pid of the program it becomes in dir/qovarn.pid. */
+const std::vector<std::string> LEAVES_ITS_PID = {"sh", "-c",
+                                                 "echo $$ >qovarn.pid; exec \"$0\" \"$@\""};
+
+TEST(Play, AGameCutOffBySignalLeavesEveryKeyAndReplaysToTheLast)
+{
+  constexpr int RESTS = 12;
+  const Scripted game = first_seed([](uint32_t seed) { return rests_surviving(seed, 4, RESTS); });
+  ASSERT_FALSE(game.keys.empty()) << "no seed survives the rests";
+  const std::vector<Key> keys = {letter('h'), letter('l'), letter('x')};
+  std::vector<Key> typed = game.keys;
+  typed.insert(typed.end(), keys.begin(), keys.end());
+  const Screen want = expected_after(game.seed, 4, typed);
+
+  struct Row {
+    const char *name;
+    int signal;
+  };
+  const Row rows[] = {{"terminated", SIGTERM}, {"killed", SIGKILL}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    {
+      Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 4 --record game.rec",
+                 SCREEN_WIDTH, SCREEN_HEIGHT, LEAVES_ITS_PID);
+      ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+      t.send_keys(names(typed));
+      const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
+      ASSERT_EQ(map_of(s), want) << show(s);
+      const pid_t pid = std::stoi(read_text(dir.path() + "/qovarn.pid"));
+      ASSERT_EQ(kill(pid, row.signal), 0);
+      ASSERT_TRUE(t.wait_for_exit().has_value());
+    }
+
+    recording_t r;
+    char error[512];
+    ASSERT_TRUE(recording_read((dir.path() + "/game.rec").c_str(), &r, error, sizeof error))
+        << error;
+    EXPECT_FALSE(r.finished);
+    std::vector<int> recorded(r.keys, r.keys + r.key_count);
+    recording_free(&r);
+    std::vector<int> codes;
+    for (const Key &k : typed)
+      codes.push_back(k.code);
+    EXPECT_EQ(recorded, codes) << "every key typed is in the file";
+
+    Terminal replay(dir, "--replay game.rec");
+    const std::string stops = row_of("The recording stops here, cut short after " +
+                                     std::to_string(typed.size()) + " keys. Press a key.");
+    const Screen s = replay.wait_for([&](const Screen &now) { return now[0] == stops; });
+    ASSERT_EQ(s[0], stops) << show(s);
+    EXPECT_EQ(map_of(s), want) << show(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(replay.has_ended()) << "the replay did not wait for a key";
+    replay.send_keys({"Enter"});
+    EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
+    EXPECT_TRUE(replay.settings_kept());
+  }
+}
+
+TEST(Play, ARecordingThatCannotBeWrittenSaysSoAndPlayGoesOn)
+{
+  /* A file size limit of one 512-byte block, its signal ignored, fails a
+   * write of the recording as a full disk would. */
+  constexpr size_t LIMIT = 512;
+  const std::vector<std::string> small_files = {"sh", "-c",
+                                                "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
+  const Scripted game = first_seed([](uint32_t seed) { return rests_surviving(seed, 1, 90); });
+  ASSERT_FALSE(game.keys.empty()) << "no seed survives the rests";
+  const std::string head = std::string(RECORDING_HEADER) + "\nseed " + std::to_string(game.seed) +
+                           "\nmonsters 1\nlevel new\n";
+  const size_t fitting = (LIMIT - head.size()) / 7; /* "key 46\n" */
+  ASSERT_LT(fitting + 2, game.keys.size());
+
+  TempDir dir;
+  Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 1 --record game.rec",
+             SCREEN_WIDTH, SCREEN_HEIGHT, small_files);
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  /* The first key that does not fit: its turn says why at once. */
+  const std::vector<Key> first(game.keys.begin(),
+                               game.keys.begin() + static_cast<long>(fitting + 1));
+  t.send_keys(names(first));
+  const std::string stopped = "Recording stopped: File too large (game.rec).";
+  Screen s = t.wait_for([&](const Screen &now) { return now[0].rfind(stopped, 0) == 0; });
+  ASSERT_EQ(s[0].substr(0, stopped.size()), stopped) << show(s);
+  EXPECT_EQ(map_of(s), expected_after(game.seed, 1, first)) << show(s);
+
+  /* Play goes on. */
+  std::vector<Key> more = first;
+  more.insert(more.end(), {letter('h'), letter('l')});
+  t.send_keys({"h", "l"});
+  const Screen want = expected_after(game.seed, 1, more);
+  s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
+  EXPECT_EQ(map_of(s), want) << show(s);
+  EXPECT_EQ(s[0].find("Recording"), std::string::npos) << show(s);
+  t.send_keys({"Q"});
+  EXPECT_EQ(t.wait_for_exit(), 1);
+  EXPECT_EQ(t.error_output(), "Error: Cannot write recording game.rec: File too large; it holds "
+                              "the first " +
+                                  std::to_string(fitting) + " keys\n");
+  EXPECT_TRUE(t.settings_kept());
+
+  recording_t r;
+  char error[512];
+  ASSERT_TRUE(recording_read((dir.path() + "/game.rec").c_str(), &r, error, sizeof error)) << error;
+  EXPECT_FALSE(r.finished);
+  EXPECT_EQ(r.key_count, fitting);
+  recording_free(&r);
+}
+
+TEST(Play, AReplayOnAnotherSavedLevelIsRefused)
+{
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/.qovarn");
+  auto run_and_quit = [&](const std::string &args) {
+    Terminal t(dir, args);
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys({"Q"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  };
+  run_and_quit("--seed 31 --monsters 2 --save");
+  run_and_quit("--seed 32 --monsters 2 --load --record game.rec");
+  const std::string recorded = read_text(dir.path() + "/game.rec");
+  ASSERT_NE(recorded.find("\nlevel saved "), std::string::npos) << recorded;
+  {
+    Terminal same(dir, "--replay game.rec");
+    EXPECT_EQ(same.wait_for_exit(), 0) << same.error_output();
+  }
+
+  run_and_quit("--seed 33 --monsters 2 --save");
+  Terminal other(dir, "--replay game.rec");
+  EXPECT_EQ(other.wait_for_exit(), 1);
+  EXPECT_EQ(other.error_output(),
+            "Error: recording game.rec was made on another level than the one saved now\n");
+  EXPECT_TRUE(other.settings_kept());
+  const Screen s = other.capture();
+  EXPECT_TRUE(screen_given_back(s)) << show(s);
+
+  /* Version 1 knew no digest: its recordings replay on the level saved now,
+   * as they always did. */
+  std::string v1 = recorded;
+  v1.replace(0, strlen(RECORDING_HEADER), "qovarn-recording 1");
+  v1.replace(v1.find("level saved "), strlen("level saved ") + 16, "level saved");
+  dir.write("v1.rec", v1);
+  Terminal old(dir, "--replay v1.rec");
+  EXPECT_EQ(old.wait_for_exit(), 0) << old.error_output();
 }
 
 TEST(Play, ASavedLevelLoadsAgain)
