@@ -85,7 +85,7 @@ static line_kind_t read_line(reader_t *rd)
 }
 
 /* Why a line could not be taken at all, for the kinds that are not a line. */
-static const char *unread_line(line_kind_t kind, const reader_t *rd)
+static const char *unread_line(line_kind_t kind)
 {
   switch (kind) {
   case LINE_TOO_LONG:
@@ -93,7 +93,7 @@ static const char *unread_line(line_kind_t kind, const reader_t *rd)
   case LINE_ZERO_BYTE:
     return "the line holds a zero byte";
   case LINE_UNREADABLE:
-    return rd->read_error != 0 ? strerror(rd->read_error) : "the line cannot be read";
+    return "the line cannot be read";
   default:
     return nullptr;
   }
@@ -175,7 +175,7 @@ static const char *read_head(reader_t *rd)
 {
   for (rd->line_no = 1; rd->line_no <= HEAD_LINES; rd->line_no++) {
     const line_kind_t kind = read_line(rd);
-    if (const char *why = unread_line(kind, rd))
+    if (const char *why = unread_line(kind))
       return why;
     if (kind == LINE_NONE || !read_head_line(rd->line_no, rd->line, rd->r))
       return head_expected(rd->line_no, rd->r);
@@ -214,7 +214,7 @@ static const char *read_keys(reader_t *rd)
 {
   for (;; rd->line_no++) {
     const line_kind_t kind = read_line(rd);
-    if (const char *why = unread_line(kind, rd))
+    if (const char *why = unread_line(kind))
       return why;
     if (kind == LINE_NONE)
       return nullptr; /* interrupted */
@@ -249,8 +249,12 @@ bool recording_read_stream(FILE *f, const char *name, recording_t *r, char *erro
     return true;
   }
   static char shown[ESCAPED_PATH_SIZE];
-  snprintf(error, size, "recording %s is damaged at line %" PRIu32 ": %s",
-           escape_text(name, shown, sizeof shown), rd.line_no, why);
+  escape_text(name, shown, sizeof shown);
+  if (rd.read_error != 0)
+    snprintf(error, size, "Cannot read recording %s: %s", shown, strerror(rd.read_error));
+  else
+    snprintf(error, size, "recording %s is damaged at line %" PRIu32 ": %s", shown, rd.line_no,
+             why);
   recording_free(&scratch);
   *r = {};
   return false;

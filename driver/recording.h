@@ -73,8 +73,10 @@ typedef struct recording_writer {
 QOVARN_BEGIN_C
 
 /* Reads the recording at path into r. False, with r empty, when the file
- * cannot be read or is damaged or past a limit; error then holds one line
- * naming the path, escaped (no "Error: ", no newline). */
+ * cannot be opened or read ("Cannot open recording <path>: <why>", "Cannot
+ * read ..."), or is damaged or past a limit ("recording <path> is damaged
+ * at line N: <what>"); error then holds that one line, the path escaped (no
+ * "Error: ", no newline). */
 bool recording_read(const char *path, recording_t *r, char *error, size_t size);
 
 /* recording_read from a stream open for reading; name stands for it in

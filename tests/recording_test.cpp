@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,15 +300,29 @@ TEST(Recordings, AFailedWriteLeavesTheKeysBeforeItAndStops)
   EXPECT_EQ(read_text(path).back(), '\n') << "cut back to its last whole line";
 }
 
-TEST(Recordings, AMissingFileIsNamedEscaped)
+TEST(Recordings, AFileThatCannotBeReadIsNamedEscaped)
 {
   TempDir dir;
-  const std::string path = dir.path() + "/none\n\033[2J.txt";
-  recording_t r;
-  char error[512] = "";
-  EXPECT_FALSE(recording_read(path.c_str(), &r, error, sizeof error));
-  EXPECT_EQ(std::string(error), "Cannot open recording " + dir.path() +
-                                    "/none\\n\\033[2J.txt: No such file or directory");
+  const std::string odd = dir.path() + "/odd\n\033[2J";
+  std::filesystem::create_directory(odd);
+  struct Row {
+    const char *name;
+    std::string path;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"missing", odd + "/none.txt",
+       "Cannot open recording " + dir.path() +
+           "/odd\\n\\033[2J/none.txt: No such file or directory"},
+      {"a directory", odd,
+       "Cannot read recording " + dir.path() + "/odd\\n\\033[2J: Is a directory"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    ReadBack back(row.path);
+    EXPECT_FALSE(back.read);
+    EXPECT_EQ(std::string(back.error), row.error);
+  }
 }
 
 } // namespace
