@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "options.h"
+#include "report.h"
 
 /* Which outcome each word names, in score_outcome_t order. */
 static const char *const OUTCOME_WORDS[] = {"won", "lost", "quit"};
@@ -33,6 +34,17 @@ static_assert(sizeof DATE_SHAPE == SCORE_DATE_SIZE, "the date's size");
 
 /* What a date is when the clock cannot be read as one. */
 static constexpr char NO_DATE[] = "1970-01-01T00:00:00+0000";
+
+/* path as messages show it, escaped; the text lasts until the next call.
+ * errno is kept for the strerror beside it. */
+static const char *shown(const char *path)
+{
+  static char text[ESCAPED_PATH_SIZE];
+  const int why = errno;
+  escape_text(path, text, sizeof text);
+  errno = why;
+  return text;
+}
 
 /* Closes a last line found without its newline: it was cut short, and
  * stays damaged rather than becoming a line that reads as another game. */
@@ -324,19 +336,19 @@ bool scores_add(const char *path, const score_t *s, score_table_t *t, char *erro
 {
   const int fd = open_making_dir(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC);
   if (fd < 0) {
-    snprintf(error, size, "Cannot open the scores file %s: %s", path, strerror(errno));
+    snprintf(error, size, "Cannot open the scores file %s: %s", shown(path), strerror(errno));
     return false;
   }
   char line[SCORE_LINE_SIZE];
   score_format(s, line);
   uint64_t start = 0;
   if (!lock_file(fd, LOCK_EX) || !append_line(fd, line, &start)) {
-    snprintf(error, size, "Cannot add the score to %s: %s", path, strerror(errno));
+    snprintf(error, size, "Cannot add the score to %s: %s", shown(path), strerror(errno));
     close(fd);
     return false;
   }
   if (!read_table_from(fd, t, s, start)) {
-    snprintf(error, size, "Cannot read the scores file %s: %s", path, strerror(errno));
+    snprintf(error, size, "Cannot read the scores file %s: %s", shown(path), strerror(errno));
     return false;
   }
   return true;
@@ -351,13 +363,13 @@ bool scores_read(const char *path, score_table_t *t, char *error, size_t size)
     return true;
   }
   if (fd < 0 || !lock_file(fd, LOCK_SH)) {
-    snprintf(error, size, "Cannot open the scores file %s: %s", path, strerror(errno));
+    snprintf(error, size, "Cannot open the scores file %s: %s", shown(path), strerror(errno));
     if (fd >= 0)
       close(fd);
     return false;
   }
   if (!read_table_from(fd, t, nullptr, 0)) {
-    snprintf(error, size, "Cannot read the scores file %s: %s", path, strerror(errno));
+    snprintf(error, size, "Cannot read the scores file %s: %s", shown(path), strerror(errno));
     return false;
   }
   return true;
@@ -395,7 +407,7 @@ void scores_warn(FILE *err, const char *path, const score_table_t *t)
 {
   if (t->damaged == 0)
     return;
-  fprintf(err, "Warning: %s has %llu damaged line%s (the first is line %llu), skipped\n", path,
-          static_cast<unsigned long long>(t->damaged), t->damaged == 1 ? "" : "s",
+  fprintf(err, "Warning: %s has %llu damaged line%s (the first is line %llu), skipped\n",
+          shown(path), static_cast<unsigned long long>(t->damaged), t->damaged == 1 ? "" : "s",
           static_cast<unsigned long long>(t->first_damaged));
 }

@@ -735,20 +735,14 @@ TEST(Program, UnprintableBytesOfAnArgumentAreEscaped)
 
 TEST(Program, AnOutputThatCannotBeWrittenIsAnError)
 {
-  struct Row {
-    const char *option;
-    const char *what;
-  };
-  const Row rows[] = {{"--help", "the usage"}, {"--version", "the version"}};
   TempDir dir;
-  for (const Row &r : rows) {
-    SCOPED_TRACE(r.option);
+  for (const char *option : {"--help", "--version", "--scores"}) {
+    SCOPED_TRACE(option);
     const RunResult run =
-        run_program({"sh", "-c", std::string("exec \"$0\" ") + r.option + " >/dev/full", QOVARN},
-                    environment({"TERM"}), dir.path());
+        run_program({"sh", "-c", std::string("exec \"$0\" ") + option + " >/dev/full", QOVARN},
+                    environment({"TERM", "HOME"}, {"HOME=" + dir.path()}), dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string("Error: Cannot write ") + r.what +
-                           " to standard output: No space left on device\n");
+    EXPECT_EQ(run.err, "Error: Cannot write to standard output: No space left on device\n");
   }
 }
 

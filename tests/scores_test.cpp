@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -372,6 +373,18 @@ TEST(ScoreTable, PrintsTheTableWithTheGameMarked)
                               "     2  2025-03-04 21:07  quit         0       4      1  5\n"
                               "   ...\n"
                               ">   57  2025-03-04 21:07  quit         0       4      1  5\n");
+}
+
+TEST(ScoreTable, AFileThatCannotBeReadIsNamedEscaped)
+{
+  TempDir dir;
+  const std::string odd = dir.path() + "/odd\n\033[2J";
+  ASSERT_EQ(mkdir(odd.c_str(), 0700), 0);
+  score_table_t t;
+  char error[512] = "";
+  EXPECT_FALSE(scores_read(odd.c_str(), &t, error, sizeof error));
+  EXPECT_EQ(std::string(error),
+            "Cannot read the scores file " + dir.path() + "/odd\\n\\033[2J: Is a directory");
 }
 
 } // namespace
