@@ -23,6 +23,8 @@ const char *const USAGE =
     "  --save          save the level to $HOME/.qovarn/dungeon before play\n"
     "  --record FILE   write the seed and every key of the game to FILE\n"
     "  --replay FILE   play a recorded game back on the screen\n"
+    "  --export-html FILE PAGE\n"
+    "                  write the recorded game FILE as the web page PAGE\n"
     "  --scores        print the best games from $HOME/.qovarn/scores and exit\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n";
@@ -71,17 +73,20 @@ static bool number_option(int argc, char *argv[], int *i, uint32_t max, uint32_t
   return true;
 }
 
-static bool check_replay(const options_t *o, char *error, size_t size)
+/* An option that takes the game from a recording refuses every option
+ * that would start or keep a game of its own. */
+static bool check_from_recording(const options_t *o, const char *option, char *error, size_t size)
 {
-  const char *clash = o->seed_given       ? "--seed"
-                      : o->monsters_given ? "--monsters"
-                      : o->load           ? "--load"
-                      : o->save           ? "--save"
-                      : o->record_path    ? "--record"
-                                          : nullptr;
+  const char *clash = o->seed_given                      ? "--seed"
+                      : o->monsters_given                ? "--monsters"
+                      : o->load                          ? "--load"
+                      : o->save                          ? "--save"
+                      : o->record_path                   ? "--record"
+                      : o->replay_path && o->export_path ? "--replay"
+                                                         : nullptr;
   if (!clash)
     return true;
-  snprintf(error, size, "--replay takes the game from its file and refuses %s", clash);
+  snprintf(error, size, "%s takes the game from its file and refuses %s", option, clash);
   return false;
 }
 
@@ -115,6 +120,13 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
     } else if (strcmp(a, "--replay") == 0) {
       if (!(o->replay_path = option_value(argc, argv, &i, error, size)))
         return false;
+    } else if (strcmp(a, "--export-html") == 0) {
+      if (i + 2 >= argc) {
+        snprintf(error, size, "%s needs a recording and a page to write (see --help)", a);
+        return false;
+      }
+      o->export_path = argv[++i];
+      o->page_path = argv[++i];
     } else {
       static char shown[ESCAPED_PATH_SIZE];
       snprintf(error, size, "unknown option \"%s\" (see --help)",
@@ -122,5 +134,7 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
       return false;
     }
   }
-  return !o->replay_path || check_replay(o, error, size);
+  if (o->export_path)
+    return check_from_recording(o, "--export-html", error, size);
+  return !o->replay_path || check_from_recording(o, "--replay", error, size);
 }

@@ -22,15 +22,18 @@ typedef struct options {
   bool monsters_given;
   const char *record_path; /* null when not recording */
   const char *replay_path; /* null when not replaying */
+  const char *export_path; /* the recording to make a web page of; null when none */
+  const char *page_path;   /* where that page goes */
 } options_t;
 
 QOVARN_BEGIN_C
 
 /* Reads argv[1] to argv[argc - 1] into o. Options: --seed N, --monsters N,
- * --load, --save, --record FILE, --replay FILE, --scores, --help (or -h),
- * --version; a later repeat wins.
- * --replay takes the seed, the monsters and the level from its file, so it
- * refuses --seed, --monsters, --load, --save and --record. On a bad
+ * --load, --save, --record FILE, --replay FILE, --export-html FILE PAGE,
+ * --scores, --help (or -h), --version; a later repeat wins. --replay and
+ * --export-html take the seed, the monsters and the level from their file,
+ * so they refuse --seed, --monsters, --load, --save and --record, and each
+ * other. On a bad
  * argument returns false and writes one line (no "Error: ", no newline)
  * into error. */
 bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t size);

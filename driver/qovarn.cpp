@@ -4,15 +4,17 @@
  * it was), seeds the game once, builds the first level, and then shows the
  * game and feeds it keys, from the keyboard or from a recording, until it
  * is won, lost or quit. The rules live in game_rules; this file owns the
- * screen.
+ * screen. --export-html makes a web page of a recording instead, with no
+ * terminal (see html_export).
  *
  * Every key of a recorded game is in the file as soon as it is typed. A
  * replay of an interrupted recording plays its keys and stops there, saying
  * so.
  *
- * Exit status: 0 when a game was played, 1 on a bad command line, terminal
- * or recording, a recording that could not be written, or standard output
- * that could not take what was printed, and 255 when the save file cannot
+ * Exit status: 0 when a game was played or a page written, 1 on a bad
+ * command line, terminal or recording, a recording or page that could not
+ * be written, or standard output that could not take what was printed, and
+ * 255 when the save file cannot
  * be opened (its module ends the program).
  */
 #include <cassert>
@@ -23,9 +25,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "display_result.h"
 #include "draw_dungeon.h"
 #include "game_rules.h"
+#include "game_screen.h"
+#include "html_export.h"
 #include "keys.h"
 #include "options.h"
 #include "recording.h"
@@ -64,42 +67,18 @@ static bool set_screen_size(int width, int height)
   return setenv("COLUMNS", columns, 1) == 0 && setenv("LINES", lines, 1) == 0;
 }
 
-/* Puts on the screen what the last command changed. */
-static void show(game_t *g)
-{
-  if (g->redraw) {
-    draw_dungeon(&g->d);
-    g->redraw = false;
-    memset(g->dirty, 0, sizeof g->dirty);
-  } else {
-    for (int y = 0; y < MAP_HEIGHT; y++) {
-      for (int x = 0; x < MAP_WIDTH; x++) {
-        if (g->dirty[y][x]) {
-          draw_position(&g->d, x, y);
-          g->dirty[y][x] = 0;
-        }
-      }
-    }
-  }
-  display_message(g->message);
-  refresh_screen();
-}
-
 /* Plays the recorded keys through a game without a screen, on the level
  * they were recorded on: a finished recording ends its game exactly at its
  * last key, an interrupted one at its last key or not at all. */
 static bool recording_fits(const recording_t *r, const char *path, char *error, size_t size)
 {
-  static char shown[ESCAPED_PATH_SIZE];
-  escape_text(path, shown, sizeof shown);
   game_t g;
   if (!game_start(&g, r->seed, r->monsters, r->load)) {
     snprintf(error, size, "out of memory");
     return false;
   }
-  if (r->has_digest && dungeon_digest(&g.d) != r->digest) {
+  if (!recording_level_fits(r, &g.d, path, error, size)) {
     game_end(&g);
-    snprintf(error, size, "recording %s was made on another level than the one saved now", shown);
     return false;
   }
   uint32_t used = 0;
@@ -107,11 +86,7 @@ static bool recording_fits(const recording_t *r, const char *path, char *error, 
     game_command(&g, command_for_key(r->keys[used++]));
   const bool playing = g.state == GAME_PLAYING;
   game_end(&g);
-  if (used == r->key_count && (!playing || !r->finished))
-    return true;
-  snprintf(error, size, "recording %s does not match its game: %s", shown,
-           playing ? "the keys run out before the game ends" : "keys follow the end of the game");
-  return false;
+  return recording_keys_fit(r, used, playing, path, error, size);
 }
 
 /* The next key: from the recording when replaying (recording_fits made
@@ -137,14 +112,12 @@ static int next_key(const recording_t *replay, uint32_t *used)
  * game still on: says so and waits for a key. */
 static void stop_where_cut(game_t *g, uint32_t keys)
 {
-  snprintf(g->message, sizeof g->message,
-           "The recording stops here, cut short after %u keys. Press a key.", keys);
-  show(g);
+  game_screen_show_cut(g, keys);
   flushinp();
   wtimeout(stdscr, -1);
   while (wgetch(stdscr) == KEY_RESIZE) {
     g->redraw = true;
-    show(g);
+    game_screen_show(g);
   }
 }
 
@@ -164,7 +137,7 @@ static void play(game_t *g, const recording_t *replay, recording_writer_t *recor
                  const char *record_path)
 {
   uint32_t used = 0;
-  show(g);
+  game_screen_show(g);
   while (g->state == GAME_PLAYING) {
     if (replay && used == replay->key_count) {
       stop_where_cut(g, used);
@@ -174,12 +147,10 @@ static void play(game_t *g, const recording_t *replay, recording_writer_t *recor
     const bool was_recording = record && record->error == 0;
     if (record)
       recording_add_key(record, key);
-    if (key == KEY_RESIZE)
-      g->redraw = true;
-    game_command(g, command_for_key(key));
+    game_screen_command(g, key);
     if (was_recording && record->error != 0)
       say_recording_stopped(g, record, record_path);
-    show(g);
+    game_screen_show(g);
   }
   if (g->state == GAME_QUIT)
     return;
@@ -187,10 +158,7 @@ static void play(game_t *g, const recording_t *replay, recording_writer_t *recor
    * dismiss the end screen unseen. */
   napms(END_PAUSE_MS);
   flushinp();
-  if (g->state == GAME_WON)
-    display_win();
-  else
-    display_lose();
+  game_screen_show_end(g);
 }
 
 /* Adds the ended game g of seed to the scores file at path and prints the
@@ -228,7 +196,7 @@ static bool print_scores(char *error, size_t size)
 
 /* What a run holds, released in one place by main however the run ended. */
 typedef struct session {
-  recording_t replay; /* empty unless replaying */
+  recording_t replay; /* empty unless replaying or making a page */
   game_t game;
   bool game_started;                         /* game holds a level and its monsters */
   recording_writer_t writer;                 /* open while recording */
@@ -242,6 +210,10 @@ typedef struct session {
  * refusal; whatever it acquired stays in s either way. */
 static bool run(options_t *o, session_t *s, char *error, size_t size)
 {
+  /* A page needs no terminal at all. */
+  if (o->export_path)
+    return recording_read(o->export_path, &s->replay, error, size) &&
+           export_html(&s->replay, o->export_path, o->page_path, error, size);
   if (o->replay_path) {
     if (!recording_read(o->replay_path, &s->replay, error, size) ||
         !recording_fits(&s->replay, o->replay_path, error, size))

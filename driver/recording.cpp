@@ -23,6 +23,7 @@
 #include "game_rules.h"
 #include "options.h"
 #include "report.h"
+#include "save_file.h"
 
 /* The first keys' room; it doubles as it fills, up to the limit. */
 static constexpr uint32_t FIRST_KEY_ROOM = 256;
@@ -280,6 +281,29 @@ void recording_free(recording_t *r)
 {
   free(r->keys);
   *r = {};
+}
+
+bool recording_level_fits(const recording_t *r, const dungeon_t *d, const char *path, char *error,
+                          size_t size)
+{
+  if (!r->has_digest || dungeon_digest(d) == r->digest)
+    return true;
+  static char shown[ESCAPED_PATH_SIZE];
+  snprintf(error, size, "recording %s was made on another level than the one saved now",
+           escape_text(path, shown, sizeof shown));
+  return false;
+}
+
+bool recording_keys_fit(const recording_t *r, uint32_t used, bool playing, const char *path,
+                        char *error, size_t size)
+{
+  if (used == r->key_count && (!playing || !r->finished))
+    return true;
+  static char shown[ESCAPED_PATH_SIZE];
+  snprintf(error, size, "recording %s does not match its game: %s",
+           escape_text(path, shown, sizeof shown),
+           playing ? "the keys run out before the game ends" : "keys follow the end of the game");
+  return false;
 }
 
 /* Writes len bytes of whole lines. On a failure the file is cut back to

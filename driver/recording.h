@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "dungeon.h"
 #include "util.h"
 
 #define RECORDING_FORMAT "qovarn-recording"
@@ -84,6 +85,20 @@ bool recording_read(const char *path, recording_t *r, char *error, size_t size);
 bool recording_read_stream(FILE *f, const char *name, recording_t *r, char *error, size_t size);
 
 void recording_free(recording_t *r);
+
+/* Whether the level d, just made for a game of r, is the one r was
+ * recorded on: false for a recording of a saved level whose digest is not
+ * d's, with one line in error that names path (escaped; no "Error: ", no
+ * newline). */
+bool recording_level_fits(const recording_t *r, const dungeon_t *d, const char *path, char *error,
+                          size_t size);
+
+/* Whether r's keys fit their game, which has been given the first used of
+ * them and is still playing or not: a finished recording's game ends
+ * exactly at its last key, an interrupted one's at its last key or not at
+ * all. When they do not fit, false with one line in error as above. */
+bool recording_keys_fit(const recording_t *r, uint32_t used, bool playing, const char *path,
+                        char *error, size_t size);
 
 /* Creates (or empties) path and writes the lines before the keys, for a
  * level from the save file with the digest given when load is set. False,

@@ -1,0 +1,150 @@
+/*
+ * The export: one pass over the recording that is at once the replay's
+ * check and the capture of its screens, so that a page costs its game
+ * once, not twice. The page goes to a file that takes out_path's name only
+ * when the keys turned out to fit their game and every byte was written.
+ *
+ * Owns, for the length of the call, the game, the screen without a
+ * terminal and the page.
+ */
+#include "html_export.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "file_replace.h"
+#include "game_screen.h"
+#include "html_page.h"
+#include "report.h"
+#include "screen_capture.h"
+
+/* Room for the title and the caption. */
+static constexpr size_t CAPTION_SIZE = 256;
+
+static const char *outcome(game_state_t state)
+{
+  switch (state) {
+  case GAME_WON:
+    return "won";
+  case GAME_LOST:
+    return "lost";
+  case GAME_QUIT:
+    return "quit";
+  case GAME_PLAYING:
+    break;
+  }
+  return "cut short"; /* an interrupted recording */
+}
+
+/* Whether out_path names the file at recording_path, which the page would
+ * then replace. */
+static bool is_same_file(const char *recording_path, const char *out_path)
+{
+  struct stat a;
+  struct stat b;
+  return stat(recording_path, &a) == 0 && stat(out_path, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+/* Adds the screen as it stands to the page. */
+static bool add_screen(html_page_t *page, frame_t *frame)
+{
+  capture_screen_read(frame);
+  return html_page_add_frame(page, frame);
+}
+
+/* Plays r into page; false when a frame was refused. *fits says whether the
+ * keys fit their game, with the replay's words in error when not. */
+static bool play_into(const recording_t *r, const char *recording_path, game_t *g,
+                      html_page_t *page, bool *fits, char *error, size_t size)
+{
+  frame_t frame;
+  game_screen_show(g);
+  bool added = add_screen(page, &frame);
+  uint32_t used = 0;
+  while (added && g->state == GAME_PLAYING && used < r->key_count) {
+    game_screen_command(g, r->keys[used++]);
+    game_screen_show(g);
+    added = add_screen(page, &frame);
+  }
+  *fits =
+      added && recording_keys_fit(r, used, g->state == GAME_PLAYING, recording_path, error, size);
+  if (!*fits || g->state == GAME_QUIT)
+    return added;
+  /* The last screen, as a replay leaves it: where an interrupted game
+   * stops, or the end screen (whose key is read from /dev/null: none, at
+   * once). */
+  if (g->state == GAME_PLAYING)
+    game_screen_show_cut(g, used);
+  else
+    game_screen_show_end(g);
+  return add_screen(page, &frame);
+}
+
+/* The game of r, on a level that must be the one it was recorded on, into
+ * the page written to out. */
+static bool write_page(const recording_t *r, const char *recording_path, FILE *out,
+                       const char *shown_out, char *error, size_t size)
+{
+  game_t g;
+  if (!game_start(&g, r->seed, r->monsters, r->load)) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
+  if (!recording_level_fits(r, &g.d, recording_path, error, size)) {
+    game_end(&g);
+    return false;
+  }
+  char title[CAPTION_SIZE];
+  snprintf(title, sizeof title, "qovarn: seed %u, %u monsters", r->seed, r->monsters);
+  html_page_t *page = html_page_begin(out, title);
+  if (!page || !capture_screen_open(EXPORT_TERM)) {
+    html_page_abandon(page);
+    game_end(&g);
+    snprintf(error, size, page ? "cannot open a screen of type " EXPORT_TERM : "out of memory");
+    return false;
+  }
+  bool fits = false;
+  const bool added = play_into(r, recording_path, &g, page, &fits, error, size);
+  capture_screen_close();
+  char caption[CAPTION_SIZE];
+  snprintf(caption, sizeof caption, "qovarn, seed %u, %u monsters, %s level: %u keys, %s.", r->seed,
+           r->monsters, r->load ? "the saved" : "a new", r->key_count, outcome(g.state));
+  game_end(&g);
+  const bool finished = html_page_finish(page, caption);
+  const int write_error = errno;
+  if (!added)
+    snprintf(error, size, "Cannot write %s: its screens have more looks than a page holds",
+             shown_out);
+  else if (fits && !finished)
+    snprintf(error, size, "Cannot write %s: %s", shown_out, strerror(write_error));
+  return added && fits && finished;
+}
+
+bool export_html(const recording_t *r, const char *recording_path, const char *out_path,
+                 char *error, size_t size)
+{
+  static char shown[ESCAPED_PATH_SIZE];
+  escape_text(out_path, shown, sizeof shown);
+  if (is_same_file(recording_path, out_path)) {
+    snprintf(error, size, "the page would replace its own recording %s", shown);
+    return false;
+  }
+  file_replacement_t out;
+  if (!file_replace_open(&out, out_path)) {
+    snprintf(error, size, "Cannot write %s: %s", shown, strerror(errno));
+    return false;
+  }
+  if (!write_page(r, recording_path, out.f, shown, error, size)) {
+    file_replace_abandon(&out);
+    return false;
+  }
+  if (!file_replace_commit(&out)) {
+    snprintf(error, size, "Cannot write %s: %s", shown, strerror(errno));
+    return false;
+  }
+  return true;
+}
