@@ -116,10 +116,10 @@ static void pair_colours(pair_table *t, int pair, int16_t *fg, int16_t *bg)
 static screen_cell_t cell_of(pair_table *t, chtype c)
 {
   const chtype ch = c & A_CHARTEXT;
-  screen_cell_t cell = {.ch = ch >= ' ' && ch <= '~' ? static_cast<char>(ch) : '?',
-                        .attrs = 0,
-                        .fg = CELL_DEFAULT_COLOUR,
-                        .bg = CELL_DEFAULT_COLOUR};
+  /* Zero before the first refresh has filled the cell; then a blank. */
+  const char shown = ch == 0 ? ' ' : ch >= ' ' && ch <= '~' ? static_cast<char>(ch) : '?';
+  screen_cell_t cell = {
+      .ch = shown, .attrs = 0, .fg = CELL_DEFAULT_COLOUR, .bg = CELL_DEFAULT_COLOUR};
   for (const attribute_bit &a : ATTRIBUTE_BITS) {
     if (c & a.attr)
       cell.attrs |= a.bit;

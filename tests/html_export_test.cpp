@@ -1,0 +1,654 @@
+/*
+ * qovarn --export-html: a recorded game as a web page. In a real browser
+ * (headless Chromium) the page must show, at each frame its address names,
+ * exactly the rows the terminal showed after the same keys; it must ask the
+ * network for nothing, and its controls must step through the frames. The
+ * export itself refuses what a replay refuses, and leaves nothing behind
+ * when it cannot write the page.
+ *
+ * The games are picked in process with the rules module, and played in a
+ * tmux pane where the terminal's screens are needed.
+ */
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser_page.h"
+#include "game_rules.h"
+#include "html_export.h"
+#include "html_page.h"
+#include "keys.h"
+#include "recording.h"
+#include "run_program.h"
+#include "screen_capture.h"
+#include "temp_dir.h"
+#include "tmux_screen.h"
+
+#include <curses.h> /* last: its macros break headers included after it */
+
+namespace {
+
+const std::string QOVARN = std::string(QOVARN_BIN_DIR) + "/qovarn";
+
+/* The pattern the scripted games walk, then rest. */
+const std::string WALK = "llllljjjjhhhhhkkkk";
+
+/* What the rules say after one key of a scripted game. */
+struct Step {
+  char key;
+  position_t pc;
+  std::string message;
+};
+
+/* A game of seed with monsters that walks WALK and then rests until the
+ * player dies, within most keys; no steps when it does not. */
+struct Scripted {
+  uint32_t seed = 0;
+  uint32_t monsters = 0;
+  std::vector<Step> steps; /* steps[0] is the first screen, with no key */
+};
+
+Scripted walk_until_lost(uint32_t seed, uint32_t monsters, size_t most)
+{
+  Scripted s = {seed, monsters, {}};
+  game_t g;
+  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  s.steps.push_back({'\0', g.pc.pos, g.message});
+  while (g.state == GAME_PLAYING && s.steps.size() <= most) {
+    const size_t k = s.steps.size() - 1;
+    const char key = k < WALK.size() ? WALK[k] : '.';
+    game_command(&g, command_for_key(key));
+    s.steps.push_back({key, g.pc.pos, g.message});
+  }
+  const bool lost = g.state == GAME_LOST;
+  game_end(&g);
+  if (!lost)
+    s.steps.clear();
+  return s;
+}
+
+/* The first seed from 1 whose walk ends in a loss; no steps when none does. */
+Scripted first_lost_walk(uint32_t monsters, size_t most)
+{
+  for (uint32_t seed = 1; seed < 300; seed++) {
+    Scripted s = walk_until_lost(seed, monsters, most);
+    if (!s.steps.empty())
+      return s;
+  }
+  return {};
+}
+
+/* The recording of a game, as qovarn would write it. */
+std::string recording_text(uint32_t seed, uint32_t monsters, const std::vector<int> &keys)
+{
+  std::string text = RECORDING_HEADER "\nseed " + std::to_string(seed) + "\nmonsters " +
+                     std::to_string(monsters) + "\nlevel new\n";
+  for (int k : keys)
+    text += "key " + std::to_string(k) + "\n";
+  return text + "end\n";
+}
+
+std::vector<int> keys_of(const Scripted &s)
+{
+  std::vector<int> keys;
+  for (size_t i = 1; i < s.steps.size(); i++)
+    keys.push_back(s.steps[i].key);
+  return keys;
+}
+
+RunResult export_page(const TempDir &dir, const std::string &recording, const std::string &page)
+{
+  return run_program({QOVARN, "--export-html", recording, page},
+                     environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
+}
+
+std::string file_url(const std::string &path, int frame = -1)
+{
+  return "file://" + path + (frame < 0 ? "" : "#" + std::to_string(frame));
+}
+
+/* The rows of the page's screen, as text. */
+Screen page_rows(BrowserPage &b)
+{
+  return b.evaluate("document.getElementById('screen').textContent.split('\\n')").get<Screen>();
+}
+
+std::string fragment(BrowserPage &b)
+{
+  return b.evaluate("location.hash").get<std::string>();
+}
+
+int frame_count(BrowserPage &b)
+{
+  return b.evaluate("FRAMES.length").get<int>();
+}
+
+/* Polls the page until done holds or a generous deadline passes; whether
+ * it held. */
+template <typename Done>
+bool page_reaches(Done done)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+/* The screen once the rules' step shows on it (the player's cell and the
+ * message line) and it has stopped changing. */
+Screen settled_screen(const TmuxScreen &t, const Step &step)
+{
+  Screen last;
+  t.wait_for([&](const Screen &now) {
+    const bool shown = now[0] == row_of(step.message) && now[step.pc.y + 1][step.pc.x] == '@';
+    const bool steady = shown && now == last;
+    last = now;
+    if (shown && !steady)
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return steady;
+  });
+  return last;
+}
+
+bool shows_lose_banner(const Screen &s)
+{
+  return s[23].find("Press any key to exit.") != std::string::npos &&
+         s[10].find("***") != std::string::npos;
+}
+
+TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
+{
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty()) << "no seed's walk lost within 60 keys";
+  const size_t keys = game.steps.size() - 1;
+  ASSERT_GT(keys, WALK.size() / 2);
+
+  /* The frames to compare: the first screen, some after moves, the one
+   * before the fatal key; the last move is on the screen too briefly to
+   * catch, and then the end screen follows. */
+  const std::vector<size_t> checks = {0, 1, 4, WALK.size() / 2, keys - 1};
+  std::vector<Screen> shown;
+  TempDir dir;
+  {
+    TmuxScreen t({QOVARN, "--seed", std::to_string(game.seed), "--monsters",
+                  std::to_string(game.monsters), "--record", "game.rec"},
+                 {.dir = dir.path()});
+    size_t sent = 0;
+    for (size_t k : checks) {
+      std::vector<std::string> names;
+      for (; sent < k; sent++)
+        names.push_back(std::string(1, game.steps[sent + 1].key));
+      if (!names.empty())
+        t.send_keys(names);
+      shown.push_back(settled_screen(t, game.steps[k]));
+    }
+    std::vector<std::string> rest;
+    for (; sent < keys; sent++)
+      rest.push_back(std::string(1, game.steps[sent + 1].key));
+    t.send_keys(rest);
+    shown.push_back(t.wait_for(shows_lose_banner));
+    ASSERT_TRUE(shows_lose_banner(shown.back())) << show(shown.back());
+    t.send_keys({"Enter"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+
+  const RunResult run = export_page(dir, "game.rec", "game.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  BrowserPage b;
+  const std::string page = dir.path() + "/game.html";
+  b.open(file_url(page));
+  ASSERT_EQ(frame_count(b), static_cast<int>(keys) + 2) << "a frame for each key and the end";
+  for (size_t i = 0; i < checks.size(); i++) {
+    SCOPED_TRACE("frame " + std::to_string(checks[i]));
+    b.open(file_url(page, static_cast<int>(checks[i])));
+    EXPECT_TRUE(screen_is(page_rows(b), shown[i]));
+  }
+  SCOPED_TRACE("the end screen");
+  b.open(file_url(page, static_cast<int>(keys) + 1));
+  EXPECT_TRUE(screen_is(page_rows(b), shown.back()));
+}
+
+/* A page made in the test's directory from the scripted game's keys. */
+class ExportedPage {
+public:
+  explicit ExportedPage(const Scripted &game)
+  {
+    dir_.write("game.rec", recording_text(game.seed, game.monsters, keys_of(game)));
+    const RunResult run = export_page(dir_, "game.rec", "game.html");
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  std::string path() const { return dir_.path() + "/game.html"; }
+
+private:
+  TempDir dir_;
+};
+
+TEST(ExportHtml, ThePageAsksTheNetworkForNothing)
+{
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty());
+  ExportedPage page(game);
+  BrowserPage b;
+  b.open(file_url(page.path(), 3));
+  ASSERT_EQ(b.requests().size(), 1u) << "the page's own document only";
+  EXPECT_EQ(b.requests()[0], file_url(page.path()));
+  /* It ran: the screen is the frame the address names. */
+  EXPECT_EQ(fragment(b), "#3");
+  EXPECT_EQ(page_rows(b).size(), 24u);
+  b.evaluate("new Promise((done) => setTimeout(done, 300))");
+  EXPECT_EQ(b.requests().size(), 1u);
+}
+
+TEST(ExportHtml, TheAddressNamesTheFrameShown)
+{
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty());
+  ExportedPage page(game);
+  BrowserPage b;
+  const int last = static_cast<int>(game.steps.size()); /* the end screen */
+  b.open(file_url(page.path(), last));
+  const Screen end = page_rows(b);
+  b.open(file_url(page.path(), 0));
+  const Screen first = page_rows(b);
+  ASSERT_NE(first, end);
+  struct Row {
+    const char *name;
+    std::string fragment;
+    std::string shown;
+    const Screen &rows;
+  };
+  const Row rows[] = {
+      {"none", "", "#0", first},
+      {"past the last frame", "#99999", "#" + std::to_string(last), end},
+      {"not a number", "#x1", "#0", first},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    b.open(file_url(page.path()) + r.fragment);
+    EXPECT_EQ(fragment(b), r.shown);
+    EXPECT_EQ(page_rows(b), r.rows);
+  }
+  /* A fragment typed into the address of the open page. */
+  b.evaluate("location.hash = '#" + std::to_string(last) + "'");
+  EXPECT_TRUE(page_reaches([&] { return page_rows(b) == end; }));
+}
+
+TEST(ExportHtml, TheControlsStepPlayAndSeek)
+{
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty());
+  ExportedPage page(game);
+  BrowserPage b;
+  const int last = static_cast<int>(game.steps.size());
+  std::vector<Screen> frames;
+  for (int f = 0; f <= 2; f++) {
+    b.open(file_url(page.path(), f));
+    frames.push_back(page_rows(b));
+  }
+  ASSERT_NE(frames[0], frames[1]);
+
+  b.open(file_url(page.path(), 0));
+  b.press("ArrowRight");
+  EXPECT_EQ(fragment(b), "#1");
+  EXPECT_EQ(page_rows(b), frames[1]);
+  b.press("ArrowRight");
+  EXPECT_EQ(page_rows(b), frames[2]);
+  b.press("ArrowLeft");
+  b.press("ArrowLeft");
+  EXPECT_EQ(fragment(b), "#0");
+  EXPECT_EQ(page_rows(b), frames[0]);
+  b.press("ArrowLeft");
+  EXPECT_EQ(fragment(b), "#0") << "no frame before the first";
+  b.press("End");
+  EXPECT_EQ(fragment(b), "#" + std::to_string(last));
+  b.press("ArrowRight");
+  EXPECT_EQ(fragment(b), "#" + std::to_string(last)) << "no frame after the last";
+  b.press("Home");
+  EXPECT_EQ(fragment(b), "#0");
+
+  /* The slider, as a drag leaves it. */
+  b.evaluate("const s = document.getElementById('seek'); s.value = 2; "
+             "s.dispatchEvent(new Event('input'))");
+  EXPECT_EQ(fragment(b), "#2");
+  EXPECT_EQ(page_rows(b), frames[2]);
+
+  /* Space plays from there and pauses where it is. */
+  b.press(" ");
+  EXPECT_TRUE(page_reaches([&] { return fragment(b) != "#2"; })) << "space did not play";
+  b.press(" ");
+  const std::string paused = fragment(b);
+  b.evaluate("new Promise((done) => setTimeout(done, 400))");
+  EXPECT_EQ(fragment(b), paused) << "space did not pause";
+
+  /* The fastest speed plays to the end and stops there. */
+  b.evaluate("const v = document.getElementById('speed'); v.value = '5'; "
+             "v.dispatchEvent(new Event('change'))");
+  b.press(" ");
+  EXPECT_TRUE(page_reaches([&] { return fragment(b) == "#" + std::to_string(last); }));
+  b.evaluate("new Promise((done) => setTimeout(done, 100))");
+  EXPECT_EQ(b.evaluate("document.getElementById('play').textContent"), "Play");
+
+  /* The slowest takes 320 ms a frame: from the start, a moment in, it is
+   * still on the first frame or the next. A busy machine only slows it. */
+  b.press("Home");
+  b.evaluate("const w = document.getElementById('speed'); w.value = '320'; "
+             "w.dispatchEvent(new Event('change'))");
+  b.press(" ");
+  b.evaluate("new Promise((done) => setTimeout(done, 400))");
+  const std::string slow = fragment(b);
+  EXPECT_TRUE(slow == "#0" || slow == "#1") << slow;
+}
+
+/* The names in dir, for a check that nothing was left there. */
+std::set<std::string> names_in(const std::string &dir)
+{
+  std::set<std::string> names;
+  for (const auto &e : std::filesystem::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST(ExportHtml, RefusalsWriteNothing)
+{
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty());
+  std::vector<int> keys = keys_of(game);
+  TempDir dir;
+  dir.write("game.rec", recording_text(game.seed, game.monsters, keys));
+  dir.write("short.rec", recording_text(game.seed, game.monsters,
+                                        std::vector<int>(keys.begin(), keys.end() - 1)));
+  keys.push_back('.');
+  dir.write("long.rec", recording_text(game.seed, game.monsters, keys));
+  dir.write("damaged.rec", RECORDING_HEADER "\nseed 3\nmonsters 2\nlevel new\nkey 1O8\nend\n");
+  dir.write("old.html", "the page that was there");
+  std::filesystem::create_directory(dir.path() + "/folder");
+  std::filesystem::create_directory(dir.path() + "/locked");
+  std::filesystem::permissions(dir.path() + "/locked", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_exec);
+  struct Row {
+    const char *name;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"a missing recording",
+       {"none.rec", "old.html"},
+       "Error: Cannot open recording none.rec: No such file or directory"},
+      {"a damaged recording",
+       {"damaged.rec", "old.html"},
+       "Error: recording damaged.rec is damaged at line 5: expected \"key N\" or \"end\""},
+      {"a recording that stops before its game",
+       {"short.rec", "old.html"},
+       "Error: recording short.rec does not match its game: the keys run out before the game "
+       "ends"},
+      {"a recording with keys after its game",
+       {"long.rec", "old.html"},
+       "Error: recording long.rec does not match its game: keys follow the end of the game"},
+      {"a folder that is not there",
+       {"game.rec", "none/game.html"},
+       "Error: Cannot write none/game.html: No such file or directory"},
+      {"a folder in the page's place",
+       {"game.rec", "folder"},
+       "Error: Cannot write folder: Is a directory"},
+      {"the recording in the page's place",
+       {"game.rec", "game.rec"},
+       "Error: the page would replace its own recording game.rec"},
+      {"no page named",
+       {"game.rec"},
+       "Error: --export-html needs a recording and a page to write (see --help)"},
+      {"a game of its own besides",
+       {"game.rec", "x.html", "--seed", "4"},
+       "Error: --export-html takes the game from its file and refuses --seed"},
+  };
+  const std::set<std::string> before = names_in(dir.path());
+  const std::string old_page = read_text(dir.path() + "/old.html");
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::string> argv = {QOVARN, "--export-html"};
+    argv.insert(argv.end(), r.args.begin(), r.args.end());
+    const RunResult run =
+        run_program(argv, environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, r.error + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(names_in(dir.path()), before);
+    EXPECT_EQ(read_text(dir.path() + "/old.html"), old_page);
+  }
+  EXPECT_TRUE(names_in(dir.path() + "/folder").empty());
+  /* A folder this user may not write in; root may write anywhere. */
+  if (geteuid() != 0) {
+    const RunResult run = export_page(dir, "game.rec", "locked/game.html");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: Cannot write locked/game.html: Permission denied\n");
+  }
+  EXPECT_TRUE(names_in(dir.path() + "/locked").empty());
+  std::filesystem::permissions(dir.path() + "/locked", std::filesystem::perms::owner_all);
+}
+
+TEST(ExportHtml, APageCutShortByAFileSizeLimitLeavesNothing)
+{
+  /* The limit stops the page a few kilobytes in: killed by SIGXFSZ, or,
+   * with the signal ignored, told that the file is too large. Either way
+   * the page that was there stays, and nothing is left beside it. */
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty());
+  TempDir dir;
+  dir.write("game.rec", recording_text(game.seed, game.monsters, keys_of(game)));
+  dir.write("game.html", "the page that was there");
+  const std::set<std::string> before = names_in(dir.path());
+  struct Row {
+    const char *name;
+    std::string shell;
+    int status;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"killed", "ulimit -f 4; exec \"$0\" --export-html game.rec game.html", -1, ""},
+      {"told", "trap '' XFSZ; ulimit -f 4; exec \"$0\" --export-html game.rec game.html", 1,
+       "Error: Cannot write game.html: File too large\n"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    const RunResult run = run_program({"/bin/sh", "-c", r.shell, QOVARN},
+                                      environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
+    EXPECT_EQ(run.status, r.status);
+    EXPECT_EQ(run.err, r.error);
+    EXPECT_EQ(names_in(dir.path()), before);
+    EXPECT_EQ(read_text(dir.path() + "/game.html"), "the page that was there");
+  }
+}
+
+TEST(ExportHtml, ALongGameMakesASmallPage)
+{
+  /* 10,000 keys of walking to and fro and resting, with one monster that
+   * lives through them; then a quit. */
+  constexpr size_t KEYS = 10000;
+  constexpr size_t PAGE_LIMIT = 500000; /* 50 bytes a key */
+  const std::string pattern = "hhhhllll.";
+  uint32_t seed = 0;
+  std::vector<int> keys;
+  for (uint32_t candidate = 1; candidate < 300 && seed == 0; candidate++) {
+    game_t g;
+    ASSERT_TRUE(game_start(&g, candidate, 1, false));
+    keys.clear();
+    while (keys.size() < KEYS && g.state == GAME_PLAYING) {
+      keys.push_back(pattern[keys.size() % pattern.size()]);
+      game_command(&g, command_for_key(keys.back()));
+    }
+    seed = g.state == GAME_PLAYING ? candidate : 0;
+    game_end(&g);
+  }
+  ASSERT_NE(seed, 0u) << "no seed lives through the keys";
+  keys.push_back(QUIT_KEY);
+  TempDir dir;
+  dir.write("long.rec", recording_text(seed, 1, keys));
+  const RunResult run = export_page(dir, "long.rec", "long.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const size_t size = std::filesystem::file_size(dir.path() + "/long.html");
+  RecordProperty("page_bytes", static_cast<int>(size));
+  EXPECT_LT(size, PAGE_LIMIT) << "bytes for " << keys.size() << " keys";
+}
+
+/* A blank frame, as the terminal's own colours show it. */
+frame_t blank_frame()
+{
+  frame_t f;
+  for (auto &row : f.cells) {
+    for (screen_cell_t &c : row)
+      c = {.ch = ' ', .attrs = 0, .fg = CELL_DEFAULT_COLOUR, .bg = CELL_DEFAULT_COLOUR};
+  }
+  return f;
+}
+
+void put_text(frame_t *f, int y, int x, const std::string &text)
+{
+  for (size_t i = 0; i < text.size(); i++)
+    f->cells[y][x + static_cast<int>(i)].ch = text[i];
+}
+
+Screen rows_of(const frame_t &f)
+{
+  Screen rows;
+  for (const auto &row : f.cells) {
+    std::string text;
+    for (const screen_cell_t &c : row)
+      text += c.ch;
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+/* Every cell's look as the page shows it, [attributes, foreground,
+ * background], row by row: from the spans' classes and the table they
+ * name. */
+nlohmann::json page_looks(BrowserPage &b)
+{
+  return b.evaluate(
+      "(() => { const out = [];"
+      "  for (const n of document.getElementById('screen').childNodes) {"
+      "    const look = n.nodeType === Node.TEXT_NODE ? 0 : Number(n.className.slice(1));"
+      "    for (const ch of n.textContent) if (ch !== '\\n') out.push(LOOKS[look]);"
+      "  }"
+      "  return out; })()");
+}
+
+nlohmann::json looks_of(const frame_t &f)
+{
+  nlohmann::json looks = nlohmann::json::array();
+  for (const auto &row : f.cells) {
+    for (const screen_cell_t &c : row)
+      looks.push_back({c.attrs, c.fg, c.bg});
+  }
+  return looks;
+}
+
+TEST(HtmlPage, FramesComeBackCellForCellWithTheirLooks)
+{
+  /* Text that would end the page's script or its markup if it were not
+   * escaped; looks on the first and the last cell, where a run starts and
+   * ends at the edge; a frame with no change at all. */
+  std::vector<frame_t> frames(4, blank_frame());
+  put_text(&frames[0], 0, 0, "</script><b>\"q\" & \\ 'x' <!-- -->");
+  frames[0].cells[0][0].attrs = CELL_BOLD;
+  frames[0].cells[0][0].fg = 1;
+  frames[0].cells[0][0].bg = 4;
+  frames[1] = frames[0];
+  put_text(&frames[1], 23, 70, "last cell:");
+  frames[1].cells[23][79] = {
+      .ch = '#', .attrs = CELL_UNDERLINE, .fg = 2, .bg = CELL_DEFAULT_COLOUR};
+  frames[1].cells[0][1].attrs = CELL_REVERSE;
+  frames[1].cells[0][2] = {.ch = 'd', .attrs = CELL_DIM, .fg = 200, .bg = 17};
+  frames[2] = frames[1];
+  frames[2].cells[0][0] = blank_frame().cells[0][0];
+  put_text(&frames[2], 12, 30, "a run that wraps past the row's end" + std::string(20, '='));
+  frames[3] = frames[2];
+
+  TempDir dir;
+  const std::string path = dir.path() + "/frames.html";
+  {
+    FILE *out = fopen(path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    html_page_t *p = html_page_begin(out, "frames <&>");
+    ASSERT_NE(p, nullptr);
+    for (const frame_t &f : frames)
+      EXPECT_TRUE(html_page_add_frame(p, &f));
+    EXPECT_TRUE(html_page_finish(p, "a caption </p> & more"));
+    ASSERT_EQ(fclose(out), 0);
+  }
+  BrowserPage b;
+  for (size_t i = 0; i < frames.size(); i++) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    b.open(file_url(path, static_cast<int>(i)));
+    EXPECT_TRUE(screen_is(page_rows(b), rows_of(frames[i])));
+    EXPECT_EQ(page_looks(b), looks_of(frames[i]));
+  }
+  EXPECT_EQ(b.evaluate("document.title"), "frames <&>");
+  EXPECT_EQ(b.evaluate("document.getElementById('about').textContent"), "a caption </p> & more");
+  /* The looks are drawn: bold red on blue, as the terminal's colours 1 and 4. */
+  b.open(file_url(path, 0));
+  EXPECT_EQ(
+      b.evaluate("(() => { const s = getComputedStyle(document.querySelector('#screen span'));"
+                 "  return [s.color, s.backgroundColor, s.fontWeight]; })()"),
+      nlohmann::json({"rgb(205, 0, 0)", "rgb(64, 64, 238)", "700"}));
+}
+
+TEST(ScreenCapture, AFrameIsWhatTheLastRefreshShowed)
+{
+  ASSERT_TRUE(capture_screen_open(EXPORT_TERM));
+  start_color();
+  use_default_colors();
+  init_pair(1, COLOR_RED, COLOR_BLUE);
+  init_pair(2, COLOR_GREEN, -1);
+  mvwaddch(stdscr, 3, 5, 'x' | COLOR_PAIR(1) | A_BOLD);
+  mvwaddch(stdscr, 0, 0, 'a' | A_DIM | A_REVERSE);
+  mvwaddch(stdscr, 23, 79, 'z' | COLOR_PAIR(2) | A_UNDERLINE);
+  frame_t before;
+  capture_screen_read(&before);
+  wrefresh(stdscr);
+  frame_t after;
+  capture_screen_read(&after);
+  capture_screen_close();
+
+  const screen_cell_t blank = {
+      .ch = ' ', .attrs = 0, .fg = CELL_DEFAULT_COLOUR, .bg = CELL_DEFAULT_COLOUR};
+  EXPECT_TRUE(cell_equal(&before.cells[3][5], &blank)) << "drawn but not yet refreshed";
+  struct Row {
+    const char *name;
+    int y, x;
+    screen_cell_t want;
+  };
+  const Row rows[] = {
+      {"a colour pair, bold", 3, 5, {.ch = 'x', .attrs = CELL_BOLD, .fg = 1, .bg = 4}},
+      {"dim and reversed, the terminal's colours",
+       0,
+       0,
+       {.ch = 'a',
+        .attrs = CELL_DIM | CELL_REVERSE,
+        .fg = CELL_DEFAULT_COLOUR,
+        .bg = CELL_DEFAULT_COLOUR}},
+      {"the last cell, on the terminal's background",
+       23,
+       79,
+       {.ch = 'z', .attrs = CELL_UNDERLINE, .fg = 2, .bg = CELL_DEFAULT_COLOUR}},
+      {"a cell never drawn", 10, 40, blank},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    const screen_cell_t &got = after.cells[r.y][r.x];
+    EXPECT_TRUE(cell_equal(&got, &r.want))
+        << "'" << got.ch << "' attrs " << int(got.attrs) << " fg " << got.fg << " bg " << got.bg;
+  }
+}
+
+} // namespace
