@@ -39,6 +39,8 @@ TEST(Options, ReadsEachOption)
     bool load, save, help, version;
     const char *record_path;
     const char *replay_path;
+    const char *export_path = nullptr;
+    const char *page_path = nullptr;
   };
   const Row rows[] = {
       {"nothing given",
@@ -86,6 +88,19 @@ TEST(Options, ReadsEachOption)
        false,
        nullptr,
        "game.txt"},
+      {"a page of a recording, its two paths in order",
+       {"--export-html", "game.txt", "game.html"},
+       false,
+       0,
+       DEFAULT_MONSTERS,
+       false,
+       false,
+       false,
+       false,
+       nullptr,
+       nullptr,
+       "game.txt",
+       "game.html"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -104,6 +119,8 @@ TEST(Options, ReadsEachOption)
     EXPECT_EQ(o.version, r.version);
     EXPECT_STREQ(o.record_path, r.record_path);
     EXPECT_STREQ(o.replay_path, r.replay_path);
+    EXPECT_STREQ(o.export_path, r.export_path);
+    EXPECT_STREQ(o.page_path, r.page_path);
   }
 }
 
@@ -129,6 +146,13 @@ TEST(Options, RefusesWhatItCannotRead)
       {{"--monsters", "3", "--replay", "f"}, "refuses --monsters"},
       {{"--replay", "f", "--record", "g"}, "refuses --record"},
       {{"-s", "1"}, "unknown option \"-s\""},
+      {{"--export-html", "f"}, "--export-html needs a recording and a page to write"},
+      {{"--export-html", "f", "p", "--load"},
+       "--export-html takes the game from its file and "
+       "refuses --load"},
+      {{"--replay", "f", "--export-html", "g", "p"},
+       "--export-html takes the game from its file "
+       "and refuses --replay"},
       /* An argument is quoted escaped, so the error is one line that cannot
        * steer the terminal. */
       {{"--x\ny"}, "unknown option \"--x\\ny\""},
