@@ -3,7 +3,8 @@
  * check plays every key through the rules; the export plays them once too
  * (it is the check as well) and draws, captures and writes every screen on
  * top. Both run on the same recordings: the player walks to and fro and
- * rests, with one monster that lives through it all, then quits.
+ * rests, with one monster (not a smart one) that lives through it all, then
+ * quits.
  *
  * After the usual table the program prints, for each length, the export's
  * time less the check's, per 1,000 keys: the work a page adds.
@@ -25,8 +26,8 @@ namespace {
 
 const char *const WALK = "hhhhllll.";
 
-/* A recording of about keys keys: the first seed whose lone monster lives
- * through the walk, then a quit. Empty when no seed does. */
+/* A recording of keys keys and a quit: the first seed whose lone monster
+ * is not smart and lives through the walk. Empty when no seed does. */
 recording_t walking_game(uint32_t keys)
 {
   std::vector<int32_t> walk;
@@ -34,6 +35,12 @@ recording_t walking_game(uint32_t keys)
     game_t g;
     if (!game_start(&g, seed, 1, false))
       break;
+    /* A smart monster's distance maps would make the check, which is not
+     * what is measured, the most of every run. */
+    if (g.monster_count == 0 || (g.monster_data[0].characteristics & NPC_SMART)) {
+      game_end(&g);
+      continue;
+    }
     walk.clear();
     while (walk.size() < keys && g.state == GAME_PLAYING) {
       walk.push_back(WALK[walk.size() % 9]);

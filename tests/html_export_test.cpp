@@ -471,8 +471,8 @@ TEST(ExportHtml, APageCutShortByAFileSizeLimitLeavesNothing)
 
 TEST(ExportHtml, ALongGameMakesASmallPage)
 {
-  /* 10,000 keys of walking to and fro and resting, with one monster that
-   * lives through them; then a quit. */
+  /* 10,000 keys of walking to and fro and resting, with one monster (not
+   * a smart one) that lives through them; then a quit. */
   constexpr size_t KEYS = 10000;
   constexpr size_t PAGE_LIMIT = 500000; /* 50 bytes a key */
   const std::string pattern = "hhhhllll.";
@@ -481,6 +481,11 @@ TEST(ExportHtml, ALongGameMakesASmallPage)
   for (uint32_t candidate = 1; candidate < 300 && seed == 0; candidate++) {
     game_t g;
     ASSERT_TRUE(game_start(&g, candidate, 1, false));
+    /* A smart monster's distance maps would make the search slow. */
+    if (g.monster_count == 0 || (g.monster_data[0].characteristics & NPC_SMART)) {
+      game_end(&g);
+      continue;
+    }
     keys.clear();
     while (keys.size() < KEYS && g.state == GAME_PLAYING) {
       keys.push_back(pattern[keys.size() % pattern.size()]);
@@ -511,10 +516,14 @@ frame_t blank_frame()
   return f;
 }
 
+/* Writes text from row y, column x on, wrapping to the next row as the
+ * terminal's cursor does. */
 void put_text(frame_t *f, int y, int x, const std::string &text)
 {
-  for (size_t i = 0; i < text.size(); i++)
-    f->cells[y][x + static_cast<int>(i)].ch = text[i];
+  for (size_t i = 0; i < text.size(); i++) {
+    const int at = y * SCREEN_WIDTH + x + static_cast<int>(i);
+    f->cells[at / SCREEN_WIDTH][at % SCREEN_WIDTH].ch = text[i];
+  }
 }
 
 Screen rows_of(const frame_t &f)
