@@ -84,36 +84,24 @@ static bool play_into(const recording_t *r, const char *recording_path, game_t *
   return add_screen(page, &frame);
 }
 
-/* The game of r, on a level that must be the one it was recorded on, into
- * the page written to out. */
-static bool write_page(const recording_t *r, const char *recording_path, FILE *out,
+/* The game g of r into the page written to out. */
+static bool write_page(const recording_t *r, const char *recording_path, game_t *g, FILE *out,
                        const char *shown_out, char *error, size_t size)
 {
-  game_t g;
-  if (!game_start(&g, r->seed, r->monsters, r->load)) {
-    snprintf(error, size, "out of memory");
-    return false;
-  }
-  if (!recording_level_fits(r, &g.d, recording_path, error, size)) {
-    game_end(&g);
-    return false;
-  }
   char title[CAPTION_SIZE];
   snprintf(title, sizeof title, "qovarn: seed %u, %u monsters", r->seed, r->monsters);
   html_page_t *page = html_page_begin(out, title);
   if (!page || !capture_screen_open(EXPORT_TERM)) {
     html_page_abandon(page);
-    game_end(&g);
     snprintf(error, size, page ? "cannot open a screen of type " EXPORT_TERM : "out of memory");
     return false;
   }
   bool fits = false;
-  const bool added = play_into(r, recording_path, &g, page, &fits, error, size);
+  const bool added = play_into(r, recording_path, g, page, &fits, error, size);
   capture_screen_close();
   char caption[CAPTION_SIZE];
   snprintf(caption, sizeof caption, "qovarn, seed %u, %u monsters, %s level: %u keys, %s.", r->seed,
-           r->monsters, r->load ? "the saved" : "a new", r->key_count, outcome(g.state));
-  game_end(&g);
+           r->monsters, r->load ? "the saved" : "a new", r->key_count, outcome(g->state));
   const bool finished = html_page_finish(page, caption);
   const int write_error = errno;
   if (!added)
@@ -124,8 +112,9 @@ static bool write_page(const recording_t *r, const char *recording_path, FILE *o
   return added && fits && finished;
 }
 
-bool export_html(const recording_t *r, const char *recording_path, const char *out_path,
-                 char *error, size_t size)
+/* The page of g, written beside out_path and renamed over it once whole. */
+static bool replace_page(const recording_t *r, const char *recording_path, game_t *g,
+                         const char *out_path, char *error, size_t size)
 {
   static char shown[ESCAPED_PATH_SIZE];
   escape_text(out_path, shown, sizeof shown);
@@ -138,7 +127,7 @@ bool export_html(const recording_t *r, const char *recording_path, const char *o
     snprintf(error, size, "Cannot write %s: %s", shown, strerror(errno));
     return false;
   }
-  if (!write_page(r, recording_path, out.f, shown, error, size)) {
+  if (!write_page(r, recording_path, g, out.f, shown, error, size)) {
     file_replace_abandon(&out);
     return false;
   }
@@ -147,4 +136,20 @@ bool export_html(const recording_t *r, const char *recording_path, const char *o
     return false;
   }
   return true;
+}
+
+bool export_html(const recording_t *r, const char *recording_path, const char *out_path,
+                 char *error, size_t size)
+{
+  /* The level first: loading a saved one may end the program, and nothing
+   * of the page may be there then. */
+  game_t g;
+  if (!game_start(&g, r->seed, r->monsters, r->load)) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
+  const bool written = recording_level_fits(r, &g.d, recording_path, error, size) &&
+                       replace_page(r, recording_path, &g, out_path, error, size);
+  game_end(&g);
+  return written;
 }

@@ -219,6 +219,39 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
   EXPECT_TRUE(screen_is(page_rows(b), shown.back()));
 }
 
+TEST(ExportHtml, AnInterruptedRecordingEndsWhereItsReplayStops)
+{
+  /* A game cut off by a signal leaves its recording without "end": the
+   * replay plays its keys and stops on a screen that says so, and so does
+   * the page. */
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty());
+  std::vector<int> keys = keys_of(game);
+  keys.resize(WALK.size() / 2);
+  std::string text = recording_text(game.seed, game.monsters, keys);
+  text.erase(text.size() - std::string("end\n").size());
+  TempDir dir;
+  dir.write("cut.rec", text);
+
+  Screen stopped;
+  {
+    TmuxScreen t({QOVARN, "--replay", "cut.rec"}, {.dir = dir.path()});
+    stopped =
+        t.wait_for([](const Screen &now) { return now[0].find("The recording stops here") == 0; });
+    ASSERT_EQ(stopped[0].find("The recording stops here"), 0u) << show(stopped);
+    t.send_keys({"Enter"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+  const RunResult run = export_page(dir, "cut.rec", "cut.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  BrowserPage b;
+  const std::string page = dir.path() + "/cut.html";
+  b.open(file_url(page, 99999));
+  EXPECT_EQ(frame_count(b), static_cast<int>(keys.size()) + 2);
+  EXPECT_EQ(fragment(b), "#" + std::to_string(keys.size() + 1));
+  EXPECT_TRUE(screen_is(page_rows(b), stopped));
+}
+
 /* A page made in the test's directory from the scripted game's keys. */
 class ExportedPage {
 public:
@@ -359,18 +392,76 @@ std::set<std::string> names_in(const std::string &dir)
   return names;
 }
 
-TEST(ExportHtml, RefusalsWriteNothing)
+/* qovarn with args in dir, with home (dir itself when empty) as HOME and no
+ * terminal. */
+RunResult run_in(const TempDir &dir, const std::vector<std::string> &args,
+                 const std::string &home = "")
+{
+  std::vector<std::string> argv = {QOVARN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv,
+                     environment({"HOME", "TERM"}, {"HOME=" + (home.empty() ? dir.path() : home)}),
+                     dir.path());
+}
+
+bool is_one_error_line(const std::string &err)
+{
+  return err.rfind("Error: ", 0) == 0 && err.find('\n') == err.size() - 1;
+}
+
+TEST(ExportHtml, WhatAReplayRefusesIsRefusedInItsWords)
 {
   const Scripted game = first_lost_walk(12, 60);
   ASSERT_FALSE(game.steps.empty());
   std::vector<int> keys = keys_of(game);
   TempDir dir;
-  dir.write("game.rec", recording_text(game.seed, game.monsters, keys));
   dir.write("short.rec", recording_text(game.seed, game.monsters,
                                         std::vector<int>(keys.begin(), keys.end() - 1)));
   keys.push_back('.');
   dir.write("long.rec", recording_text(game.seed, game.monsters, keys));
   dir.write("damaged.rec", RECORDING_HEADER "\nseed 3\nmonsters 2\nlevel new\nkey 1O8\nend\n");
+  dir.write("saved.rec", RECORDING_HEADER "\nseed 3\nmonsters 2\nlevel saved 0123456789abcdef\n"
+                                          "key 81\nend\n");
+  std::filesystem::create_directory(dir.path() + "/.qovarn");
+  ASSERT_EQ(run_program({std::string(QOVARN_BIN_DIR) + "/dungeon_generator", "--save"},
+                        environment({"HOME"}, {"HOME=" + dir.path()}), dir.path())
+                .status,
+            0);
+  std::filesystem::create_directory(dir.path() + "/nosave");
+  struct Row {
+    const char *name;
+    std::string recording;
+    std::string home; /* HOME under dir; dir itself when empty */
+  };
+  const Row rows[] = {
+      {"a missing recording", "none.rec", ""},
+      {"a damaged recording", "damaged.rec", ""},
+      {"a recording that stops before its game", "short.rec", ""},
+      {"a recording with keys after its game", "long.rec", ""},
+      {"a recording made on another saved level", "saved.rec", ""},
+      {"a recording of a saved level with no save file", "saved.rec", "nosave"},
+  };
+  const std::set<std::string> before = names_in(dir.path());
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string home = r.home.empty() ? "" : dir.path() + "/" + r.home;
+    const RunResult replay = run_in(dir, {"--replay", r.recording}, home);
+    const RunResult page = run_in(dir, {"--export-html", r.recording, "game.html"}, home);
+    EXPECT_NE(page.status, 0);
+    EXPECT_EQ(page.status, replay.status);
+    EXPECT_TRUE(is_one_error_line(page.err)) << page.err;
+    EXPECT_EQ(page.err, replay.err);
+    EXPECT_EQ(page.out, "");
+    EXPECT_EQ(names_in(dir.path()), before);
+  }
+}
+
+TEST(ExportHtml, APageThatCannotBeWrittenIsRefusedAndNothingIsLeft)
+{
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty());
+  TempDir dir;
+  dir.write("game.rec", recording_text(game.seed, game.monsters, keys_of(game)));
   dir.write("old.html", "the page that was there");
   std::filesystem::create_directory(dir.path() + "/folder");
   std::filesystem::create_directory(dir.path() + "/locked");
@@ -382,22 +473,12 @@ TEST(ExportHtml, RefusalsWriteNothing)
     std::string error;
   };
   const Row rows[] = {
-      {"a missing recording",
-       {"none.rec", "old.html"},
-       "Error: Cannot open recording none.rec: No such file or directory"},
-      {"a damaged recording",
-       {"damaged.rec", "old.html"},
-       "Error: recording damaged.rec is damaged at line 5: expected \"key N\" or \"end\""},
-      {"a recording that stops before its game",
-       {"short.rec", "old.html"},
-       "Error: recording short.rec does not match its game: the keys run out before the game "
-       "ends"},
-      {"a recording with keys after its game",
-       {"long.rec", "old.html"},
-       "Error: recording long.rec does not match its game: keys follow the end of the game"},
       {"a folder that is not there",
        {"game.rec", "none/game.html"},
        "Error: Cannot write none/game.html: No such file or directory"},
+      {"a folder that is not there, its name escaped",
+       {"game.rec", "no\nne/game.html"},
+       "Error: Cannot write no\\nne/game.html: No such file or directory"},
       {"a folder in the page's place",
        {"game.rec", "folder"},
        "Error: Cannot write folder: Is a directory"},
@@ -408,27 +489,27 @@ TEST(ExportHtml, RefusalsWriteNothing)
        {"game.rec"},
        "Error: --export-html needs a recording and a page to write (see --help)"},
       {"a game of its own besides",
-       {"game.rec", "x.html", "--seed", "4"},
+       {"game.rec", "old.html", "--seed", "4"},
        "Error: --export-html takes the game from its file and refuses --seed"},
   };
   const std::set<std::string> before = names_in(dir.path());
-  const std::string old_page = read_text(dir.path() + "/old.html");
+  const std::string recording = read_text(dir.path() + "/game.rec");
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
-    std::vector<std::string> argv = {QOVARN, "--export-html"};
-    argv.insert(argv.end(), r.args.begin(), r.args.end());
-    const RunResult run =
-        run_program(argv, environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
+    std::vector<std::string> args = {"--export-html"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const RunResult run = run_in(dir, args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, r.error + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(names_in(dir.path()), before);
-    EXPECT_EQ(read_text(dir.path() + "/old.html"), old_page);
+    EXPECT_EQ(read_text(dir.path() + "/old.html"), "the page that was there");
+    EXPECT_EQ(read_text(dir.path() + "/game.rec"), recording);
   }
   EXPECT_TRUE(names_in(dir.path() + "/folder").empty());
   /* A folder this user may not write in; root may write anywhere. */
   if (geteuid() != 0) {
-    const RunResult run = export_page(dir, "game.rec", "locked/game.html");
+    const RunResult run = run_in(dir, {"--export-html", "game.rec", "locked/game.html"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Error: Cannot write locked/game.html: Permission denied\n");
   }
