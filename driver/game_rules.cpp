@@ -15,6 +15,7 @@
 #include "game_rules.h"
 
 #include <array>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -160,24 +161,104 @@ static void step_to(game_t *g, character_t *c, position_t to)
   }
 }
 
+/* The monsters a message has named so far, in order, so that two of one
+ * symbol can be told apart. A message names at most four: the player's
+ * killer, the player's victim, a killer and its victim. */
+struct named_monsters {
+  std::array<const character_t *, 4> who;
+  size_t count;
+};
+
+/* Words for monster m: "monster 2" for the first monster 2 the message
+ * names, "another monster 2" for the second, and so on; the same monster
+ * named again keeps its words. */
+static void monster_words(named_monsters *n, const character_t *m, bool capital, char *out,
+                          size_t size)
+{
+  static constexpr std::array<const char *, 4> ORDINAL = {"", "another ", "a third ", "a fourth "};
+  size_t before = 0;
+  size_t i = 0;
+  for (; i < n->count && n->who[i] != m; i++)
+    before += n->who[i]->symbol == m->symbol;
+  if (i == n->count)
+    n->who[n->count++] = m;
+  snprintf(out, size, "%smonster %c", ORDINAL[before], m->symbol);
+  if (capital)
+    out[0] = static_cast<char>(toupper(static_cast<unsigned char>(out[0])));
+}
+
+/* Appends sentence to line (MESSAGE_SIZE bytes) when it fits whole. */
+static bool add_sentence(char *line, const char *sentence)
+{
+  const size_t used = strlen(line);
+  const size_t gap = used > 0 ? 1 : 0;
+  if (used + gap + strlen(sentence) >= MESSAGE_SIZE)
+    return false;
+  snprintf(line + used, MESSAGE_SIZE - used, "%s%s", gap ? " " : "", sentence);
+  return true;
+}
+
+/* Writes the message line from the events of the command so far. */
+static void tell_events(game_t *g)
+{
+  const game_events_t &e = g->events;
+  named_monsters named = {};
+  char line[MESSAGE_SIZE] = "";
+  char sentence[2 * MESSAGE_SIZE]; /* room for the longest, which add_sentence may refuse */
+  char who[32];
+  char whom[32];
+  /* The last sentence about a kill ends with how many are left, while
+   * there is a player to care. */
+  char end[32];
+  snprintf(end, sizeof end, e.pc_killer ? "." : "; %u left.", g->monsters_alive);
+  if (e.pc_killer) {
+    monster_words(&named, e.pc_killer, true, who, sizeof who);
+    snprintf(sentence, sizeof sentence, "%s kills you.", who);
+    add_sentence(line, sentence);
+  }
+  if (e.pc_victim) {
+    monster_words(&named, e.pc_victim, false, whom, sizeof whom);
+    snprintf(sentence, sizeof sentence, "You kill %s%s", whom, e.monster_kills ? "." : end);
+    add_sentence(line, sentence);
+  }
+  if (e.monster_kills == 1) {
+    monster_words(&named, e.killer, true, who, sizeof who);
+    monster_words(&named, e.victim, false, whom, sizeof whom);
+    snprintf(sentence, sizeof sentence, "%s kills %s%s", who, whom, end);
+    if (!add_sentence(line, sentence)) {
+      snprintf(sentence, sizeof sentence, "A monster fell%s", end);
+      add_sentence(line, sentence);
+    }
+  } else if (e.monster_kills > 1) {
+    snprintf(sentence, sizeof sentence, "%u monsters fell%s", e.monster_kills, end);
+    add_sentence(line, sentence);
+  }
+  if (e.underfoot)
+    add_sentence(line, e.underfoot);
+  memcpy(g->message, line, sizeof line);
+}
+
 static void kill(game_t *g, character_t *killer, character_t *victim)
 {
+  game_events_t &e = g->events;
   victim->alive = 0;
   g->d.characters[victim->pos.y][victim->pos.x] = nullptr;
   if (victim->player) {
     g->state = GAME_LOST;
-    say(g, "Monster %c kills you.", killer->symbol);
-    return;
-  }
-  g->monsters_alive--;
-  if (killer->player) {
-    g->kills++;
-    say(g, "You kill monster %c; %u left.", victim->symbol, g->monsters_alive);
-    if (g->monsters_alive == 0)
-      g->state = GAME_WON;
+    e.pc_killer = killer;
   } else {
-    say(g, "Monster %c kills monster %c.", killer->symbol, victim->symbol);
+    g->monsters_alive--;
+    if (killer->player) {
+      g->kills++;
+      e.pc_victim = victim;
+      if (g->monsters_alive == 0)
+        g->state = GAME_WON;
+    } else if (e.monster_kills++ == 0) {
+      e.killer = killer;
+      e.victim = victim;
+    }
   }
+  tell_events(g);
 }
 
 /* c enters to, killing whoever stands there. */
@@ -293,6 +374,7 @@ bool game_set_up(game_t *g, uint32_t capacity)
   g->monster_capacity = capacity;
   g->depth = 1;
   g->message[0] = '\0';
+  g->events = {};
   begin_level(g);
   return true;
 }
@@ -353,9 +435,11 @@ static bool player_move(game_t *g, command_t cmd)
   /* The player's symbol hides the staircase, so say what is underfoot. */
   const uint32_t stairs = stairs_underfoot(g);
   if (stairs & STAIR_UP)
-    say(g, "A staircase leads up here: < to climb.");
-  if (stairs & STAIR_DOWN)
-    say(g, "A staircase leads down here: > to descend.");
+    g->events.underfoot = "A staircase leads up here: < to climb.";
+  else if (stairs & STAIR_DOWN)
+    g->events.underfoot = "A staircase leads down here: > to descend.";
+  if (g->events.underfoot)
+    tell_events(g);
   return true;
 }
 
@@ -407,6 +491,7 @@ void game_command(game_t *g, command_t cmd)
   if (g->state != GAME_PLAYING)
     return;
   g->message[0] = '\0';
+  g->events = {};
   if (!player_act(g, cmd))
     return;
   g->player_turns++;

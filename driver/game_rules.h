@@ -59,6 +59,18 @@ typedef enum game_state {
   GAME_QUIT
 } game_state_t;
 
+/* What the command being carried out has brought about so far; the
+ * message line is written from it. Pointers are into the game's own
+ * character records. */
+typedef struct game_events {
+  const character_t *pc_killer; /* the monster that killed the player, or null */
+  const character_t *pc_victim; /* the monster the player killed, or null */
+  const character_t *killer;    /* the first monster to kill a monster, or null */
+  const character_t *victim;    /* whom killer killed */
+  uint32_t monster_kills;       /* monsters killed by monsters */
+  const char *underfoot;        /* what the player stands on, or null */
+} game_events_t;
+
 /*
  * One game. The record belongs to the game program; game_start fills it and
  * game_end releases what it holds. Between commands it is the player's turn
@@ -84,6 +96,7 @@ typedef struct game {
   bool redraw;                          /* the whole level must be drawn */
   uint8_t dirty[MAP_HEIGHT][MAP_WIDTH]; /* cells whose look changed */
   char message[MESSAGE_SIZE];           /* what happened on the last command */
+  game_events_t events;                 /* of the last command, for the message */
 } game_t;
 
 QOVARN_BEGIN_C
@@ -98,7 +111,14 @@ bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load);
 /* Carries out the player's command; when it took time, the monsters act
  * until the player's turn comes again or the game is over. A command that
  * takes no time (a move into rock, a staircase that is not there, an
- * unknown key) changes only the message. Ignored once the game is over. */
+ * unknown key) changes only the message. Ignored once the game is over.
+ *
+ * The message tells the player's own fate first, then the monster the
+ * player killed, then the monsters' kills: one told in full, more summed
+ * up ("3 monsters fell"); while the player lives, how many are left, and
+ * last the staircase underfoot. A sentence that would not fit whole is
+ * left out. Two monsters of one symbol in a message are told apart:
+ * "monster 2", then "another monster 2". */
 void game_command(game_t *g, command_t cmd);
 
 /* Releases the level's lists, the monsters and the turn queue. */
@@ -127,7 +147,8 @@ character_t *game_add_monster(game_t *g, position_t pos, uint32_t kind, int32_t 
  * its own cell or a border cell, it stays; rock, a monster that does not
  * tunnel stays, one that tunnels grinds TUNNEL_WEAR off it and enters when
  * that leaves open floor (a corridor from then on); entering a cell kills
- * whoever stands there. */
+ * whoever stands there, which adds to the events and the message of the
+ * command under way. */
 void game_apply_wish(game_t *g, character_t *m, position_t want);
 
 /* Fills d->pc_sight from d->player_pos: a cell is seen when it lies within

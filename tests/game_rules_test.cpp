@@ -307,6 +307,89 @@ TEST(Fights, AMonsterThatReachesThePlayerEndsTheGame)
   EXPECT_TRUE(same(level.g.pc.pos, at(10, 10)));
 }
 
+TEST(Fights, TheMessageTellsThePlayersFateFirstAndSumsUpTheRest)
+{
+  /* The player at (10, 10) on an open row. Monsters stand at the given
+   * columns of it, in the order placed; the player may first step east,
+   * and then the wishes are applied, each monster into another's cell
+   * (or, with -1, the player's). Kinds pick the symbols: 0 '0', 2 '2',
+   * 5 '5', 7 '7', 10 'a'. While the player steps, the smart monsters (1
+   * and 5) out of sight stay where they are; a dumb one would wander. */
+  struct Monster {
+    int x;
+    uint32_t kind;
+  };
+  struct Wish {
+    int mover, target;
+  };
+  struct Row {
+    const char *name;
+    std::vector<Monster> monsters;
+    bool step_east;
+    std::vector<Wish> wishes;
+    const char *message;
+  };
+  const Row rows[] = {
+      {"one kill told in full",
+       {{20, 10}, {21, 0}},
+       false,
+       {{0, 1}},
+       "Monster a kills monster 0; 1 left."},
+      {"two of one symbol told apart",
+       {{20, 2}, {21, 2}},
+       false,
+       {{0, 1}},
+       "Monster 2 kills another monster 2; 1 left."},
+      {"kills by monsters summed up",
+       {{20, 0}, {21, 0}, {23, 0}, {24, 0}, {26, 0}, {27, 0}},
+       false,
+       {{0, 1}, {2, 3}, {4, 5}},
+       "3 monsters fell; 3 left."},
+      {"the player's fate before the kills that came first",
+       {{11, 5}, {20, 0}, {21, 0}, {23, 0}, {24, 0}, {26, 0}, {27, 0}},
+       false,
+       {{1, 2}, {3, 4}, {5, 6}, {0, -1}},
+       "Monster 5 kills you. 3 monsters fell."},
+      {"the player's killer and another killer of one symbol",
+       {{11, 2}, {20, 2}, {21, 7}},
+       false,
+       {{1, 2}, {0, -1}},
+       "Monster 2 kills you. Another monster 2 kills monster 7."},
+      {"one monster that kills twice keeps its words",
+       {{12, 2}, {11, 7}},
+       false,
+       {{0, 1}, {0, -1}},
+       "Monster 2 kills you. Monster 2 kills monster 7."},
+      {"the player's kill, then a monster's of the same symbol",
+       {{11, 1}, {30, 5}, {31, 1}},
+       true,
+       {{1, 2}},
+       "You kill monster 1. Monster 5 kills another monster 1; 1 left."},
+      /* The victim first, so that the telepathic 2 next to it acts first
+       * and kills the player before the others move. In full the kill at
+       * 20 would pass the line's end, so it is summed up. */
+      {"a kill too long to tell is summed up",
+       {{11, 2}, {12, 2}, {20, 2}, {21, 2}},
+       true,
+       {{2, 3}},
+       "Monster 2 kills you. You kill another monster 2. A monster fell."},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Level level(at(10, 10));
+    level.open(2, 10, 40, 10);
+    level.start(static_cast<uint32_t>(r.monsters.size()));
+    std::vector<character_t *> m;
+    for (const Monster &placed : r.monsters)
+      m.push_back(level.monster(at(placed.x, 10), placed.kind));
+    if (r.step_east)
+      game_command(&level.g, COMMAND_EAST);
+    for (const Wish &w : r.wishes)
+      game_apply_wish(&level.g, m[w.mover], w.target < 0 ? level.g.pc.pos : m[w.target]->pos);
+    EXPECT_STREQ(level.g.message, r.message);
+  }
+}
+
 TEST(Commands, ThoseThatTakeNoTimeLeaveTheMonstersStill)
 {
   struct Row {
