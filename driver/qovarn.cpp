@@ -4,8 +4,9 @@
  * it was), seeds the game once, builds the first level, and then shows the
  * game and feeds it keys, from the keyboard or from a recording, until it
  * is won, lost or quit. The rules live in game_rules; this file owns the
- * screen. --export-html makes a web page of a recording instead, with no
- * terminal (see html_export).
+ * screen: it paints it afresh on a resize or Ctrl-L, and holds the game
+ * while the terminal is too small for it. --export-html makes a web page of
+ * a recording instead, with no terminal (see html_export).
  *
  * Every key of a recorded game is in the file as soon as it is typed. A
  * replay of an interrupted recording plays its keys and stops there, saying
@@ -14,8 +15,10 @@
  * Exit status: 0 when a game was played or a page written, 1 on a bad
  * command line, terminal or recording, a recording or page that could not
  * be written, or standard output that could not take what was printed, and
- * 255 when the save file cannot
- * be opened (its module ends the program).
+ * 255 when the save file cannot be opened (its module ends the program).
+ * SIGHUP, SIGINT, SIGQUIT and SIGTERM give the terminal back and end the
+ * program as killed by that signal; the recording then holds every key so
+ * far.
  */
 #include <cassert>
 #include <cerrno>
@@ -31,6 +34,7 @@
 #include "html_export.h"
 #include "keys.h"
 #include "options.h"
+#include "progress.h"
 #include "recording.h"
 #include "report.h"
 #include "save_file.h"
@@ -44,9 +48,14 @@ static_assert(MESSAGE_SIZE == SCREEN_WIDTH + 1, "a message fills the message row
 /* The pause before each replayed key: a turn every 80 ms can be followed. */
 static constexpr int REPLAY_STEP_MS = 80;
 
-/* How long the last move of a game stays on the screen before the end
- * screen; keys typed meanwhile (a held key) are dropped. */
-static constexpr int END_PAUSE_MS = 400;
+/* At the end of a game, keys are dropped until none has come for this
+ * long, so that keys typed ahead or a held key cannot dismiss the end
+ * screen unseen: a held key repeats far faster. The last move stays in
+ * view meanwhile. */
+static constexpr int END_QUIET_MS = 300;
+
+/* Ctrl-L, which paints the screen afresh and is no key of the game. */
+static constexpr int REPAINT_KEY = 'L' & 0x1F;
 
 /* Room for a message that names a path, escaped. */
 static constexpr size_t ERROR_SIZE = ESCAPED_PATH_SIZE + 256;
@@ -67,9 +76,80 @@ static bool set_screen_size(int width, int height)
   return setenv("COLUMNS", columns, 1) == 0 && setenv("LINES", lines, 1) == 0;
 }
 
+/* Sends the whole screen again, over whatever the terminal shows now: what
+ * is drawn stays as it is. */
+static void repaint(void)
+{
+  clearok(curscr, TRUE);
+  touchwin(stdscr);
+  refresh_screen();
+}
+
+/* True when the terminal holds the whole screen, or its size is unknown. */
+static bool screen_fits(void)
+{
+  int width = 0;
+  int height = 0;
+  return !terminal_size(&width, &height) || (width >= SCREEN_WIDTH && height >= SCREEN_HEIGHT);
+}
+
+/* While the terminal is smaller than the screen, one line saying so is
+ * all it shows, in a window of its own so that the game's screen stays
+ * as drawn underneath. Waits for the terminal to be large enough: true
+ * then; false when Q was typed or input is gone meanwhile. Every other
+ * key is dropped. */
+static bool wait_until_fits(void)
+{
+  WINDOW *notice = newwin(SCREEN_HEIGHT, SCREEN_WIDTH, 0, 0);
+  bool fits = false;
+  for (;;) {
+    int width = 0;
+    int height = 0;
+    if (!terminal_size(&width, &height) || (width >= SCREEN_WIDTH && height >= SCREEN_HEIGHT)) {
+      fits = true;
+      break;
+    }
+    if (notice) {
+      werase(notice);
+      mvwprintw(notice, 0, 0, "qovarn needs %d x %d; this terminal is %d x %d.", SCREEN_WIDTH,
+                SCREEN_HEIGHT, width, height);
+      clearok(curscr, TRUE);
+      wrefresh(notice);
+    }
+    const int key = wgetch(stdscr);
+    if (key == QUIT_KEY || key == ERR)
+      break;
+  }
+  if (notice)
+    delwin(notice);
+  return fits;
+}
+
+/* The next key typed within timeout_ms (-1: however long it takes); ERR
+ * when none came or input is gone. A resize or Ctrl-L paints the screen
+ * afresh, and a terminal too small holds the game in wait_until_fits
+ * (Q typed there comes back as Q): none of that is a key of the game. */
+static int typed_key(int timeout_ms)
+{
+  for (;;) {
+    wtimeout(stdscr, timeout_ms);
+    const int key = wgetch(stdscr);
+    wtimeout(stdscr, -1);
+    if (key == ERR)
+      return ERR;
+    const bool fits = screen_fits();
+    if (fits && key != KEY_RESIZE && key != REPAINT_KEY)
+      return key;
+    if (!fits && !wait_until_fits())
+      return QUIT_KEY;
+    repaint();
+  }
+}
+
 /* Plays the recorded keys through a game without a screen, on the level
  * they were recorded on: a finished recording ends its game exactly at its
- * last key, an interrupted one at its last key or not at all. */
+ * last key, an interrupted one at its last key or not at all. A long check
+ * shows how far it has come on standard error. */
 static bool recording_fits(const recording_t *r, const char *path, char *error, size_t size)
 {
   game_t g;
@@ -81,9 +161,14 @@ static bool recording_fits(const recording_t *r, const char *path, char *error, 
     game_end(&g);
     return false;
   }
+  progress_t progress;
+  progress_start(&progress, stderr, "Checking the recording", progress_clock_ms());
   uint32_t used = 0;
-  while (g.state == GAME_PLAYING && used < r->key_count)
+  while (g.state == GAME_PLAYING && used < r->key_count) {
     game_command(&g, command_for_key(r->keys[used++]));
+    progress_show(&progress, progress_clock_ms(), used, r->key_count);
+  }
+  progress_end(&progress);
   const bool playing = g.state == GAME_PLAYING;
   game_end(&g);
   return recording_keys_fit(r, used, playing, path, error, size);
@@ -97,14 +182,11 @@ static int next_key(const recording_t *replay, uint32_t *used)
 {
   if (replay) {
     assert(*used < replay->key_count);
-    wtimeout(stdscr, REPLAY_STEP_MS);
-    const int typed = wgetch(stdscr);
-    wtimeout(stdscr, -1); /* the end screens wait for their key */
-    if (typed == QUIT_KEY)
+    if (typed_key(REPLAY_STEP_MS) == QUIT_KEY)
       return QUIT_KEY;
     return replay->keys[(*used)++];
   }
-  const int key = wgetch(stdscr);
+  const int key = typed_key(-1);
   return key == ERR ? QUIT_KEY : key;
 }
 
@@ -113,11 +195,25 @@ static int next_key(const recording_t *replay, uint32_t *used)
 static void stop_where_cut(game_t *g, uint32_t keys)
 {
   game_screen_show_cut(g, keys);
-  flushinp();
-  wtimeout(stdscr, -1);
-  while (wgetch(stdscr) == KEY_RESIZE) {
-    g->redraw = true;
-    game_screen_show(g);
+  flushinp(); /* what was typed during the replay */
+  typed_key(-1);
+}
+
+/* The end screen of a game won or lost, once the keyboard has been quiet
+ * for END_QUIET_MS; it waits for a key. A resize ends the end screen's
+ * wait as a key would, so the screen is then shown again. */
+static void show_end(const game_t *g)
+{
+  while (typed_key(END_QUIET_MS) != ERR) {
+  }
+  for (;;) {
+    const unsigned resizes = terminal_resizes();
+    game_screen_show_end(g);
+    if (terminal_resizes() == resizes)
+      return;
+    if (!screen_fits() && !wait_until_fits())
+      return;
+    repaint();
   }
 }
 
@@ -152,13 +248,8 @@ static void play(game_t *g, const recording_t *replay, recording_writer_t *recor
       say_recording_stopped(g, record, record_path);
     game_screen_show(g);
   }
-  if (g->state == GAME_QUIT)
-    return;
-  /* Keys typed ahead, held down or pressed during a replay must not
-   * dismiss the end screen unseen. */
-  napms(END_PAUSE_MS);
-  flushinp();
-  game_screen_show_end(g);
+  if (g->state != GAME_QUIT)
+    show_end(g);
 }
 
 /* Adds the ended game g of seed to the scores file at path and prints the
@@ -256,12 +347,18 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
     snprintf(error, size, "out of memory");
     return false;
   }
+  if (!terminal_guard(SCREEN_HEIGHT - 1)) {
+    snprintf(error, size, "cannot read the terminal's settings");
+    return false;
+  }
   init_screen();
+  terminal_count_resizes();
   /* Draw every refresh whole even while keys wait: each turn is shown, and
-   * the end screen is never held back by input about to be flushed. */
+   * the end screen is never held back by input about to be dropped. */
   typeahead(-1);
   play(&s->game, o->replay_path ? &s->replay : nullptr, s->record, o->record_path);
   destroy_screen();
+  terminal_unguard();
   s->played = true;
   return o->replay_path || keep_score(&s->game, seed, s->scores, error, size);
 }

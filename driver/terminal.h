@@ -2,8 +2,10 @@
 #define TERMINAL_H
 
 /*
- * Whether the game can run on this terminal, asked before curses starts so
- * that a refusal leaves the terminal exactly as it was.
+ * The terminal around the game: whether it can run the game at all, asked
+ * before curses starts so that a refusal leaves the terminal exactly as it
+ * was; its size while the game runs; and giving it back whole when a
+ * signal ends the game.
  */
 
 #include <cstddef>
@@ -17,6 +19,39 @@ QOVARN_BEGIN_C
  * cells. Otherwise false, with one line
  * (no "Error: ", no newline) in error. */
 bool terminal_is_usable(int min_width, int min_height, char *error, size_t size);
+
+/* The size of the terminal on standard output now, in cells; false, with
+ * both left alone, when it cannot be told. */
+bool terminal_size(int *width, int *height);
+
+/*
+ * Remembers the terminal's modes (as stty shows them) and what undoes
+ * curses's screen (attributes and colours reset, the cursor to the start
+ * of row bottom_row and shown, the keypad's own mode off, the alternate
+ * screen left). From then on SIGHUP, SIGINT, SIGQUIT and SIGTERM put both
+ * back and then end the program as the signal would have, so its parent
+ * sees it killed by that signal. Only calls safe in a signal handler are
+ * made then: nothing buffered is written, so what must survive (a
+ * recording) must have been written out already. A signal that was
+ * ignored when the program started stays ignored.
+ *
+ * Call it once terminal_is_usable has passed and before curses starts;
+ * then curses leaves those four signals alone. False, with nothing
+ * changed, when the terminal's modes or type cannot be read.
+ */
+bool terminal_guard(int bottom_row);
+
+/* Gives the four signals back their old handling; call once curses has
+ * given the terminal back itself. */
+void terminal_unguard(void);
+
+/* Counts the terminal's resizes (SIGWINCH) from now on, passing each on
+ * to the handler already there, which is curses's own once curses is up:
+ * call it after curses has started. */
+void terminal_count_resizes(void);
+
+/* The resizes counted so far; wraps round, so compare for equality. */
+unsigned terminal_resizes(void);
 
 QOVARN_END_C
 
