@@ -31,9 +31,9 @@ void progress_show(progress_t *p, int64_t now_ms, uint64_t done, uint64_t total)
   if (!p->out || now_ms - p->started_ms < PROGRESS_DELAY_MS ||
       (p->width > 0 && now_ms - p->drawn_ms < PROGRESS_STEP_MS))
     return;
-  const int width = fprintf(p->out, "\r%s: %llu of %llu keys", p->task,
-                            static_cast<unsigned long long>(done),
-                            static_cast<unsigned long long>(total));
+  const int width =
+      fprintf(p->out, "\r%s: %llu of %llu keys", p->task, static_cast<unsigned long long>(done),
+              static_cast<unsigned long long>(total));
   /* The count only grows, so each line covers the one before. */
   if (width - 1 > p->width)
     p->width = width - 1;

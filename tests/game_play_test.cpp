@@ -676,6 +676,180 @@ TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
 #endif
 }
 
+/* The notice a terminal too small shows on its top row, and nothing else. */
+Screen too_small(int width, int height)
+{
+  const std::string notice = "qovarn needs 80 x 24; this terminal is " + std::to_string(width) +
+                             " x " + std::to_string(height) + ".";
+  Screen s(static_cast<size_t>(height), std::string(static_cast<size_t>(width), ' '));
+  s[0] =
+      (notice + std::string(static_cast<size_t>(width), ' ')).substr(0, static_cast<size_t>(width));
+  return s;
+}
+
+TEST(Resize, DownAndBackGivesTheScreenOfATwinNeverResized)
+{
+  /* While the terminal is too small the game shows the notice alone and
+   * takes no key as a move; grown again, it paints the screen whole, so
+   * the two panes match row for row, and go on matching as play goes on.
+   * Each step waits for the twin to show the map the rules give. */
+  struct Row {
+    const char *name;
+    int width, height;
+  };
+  const Row rows[] = {{"one row short", 80, 23}, {"smaller both ways", 60, 20}};
+  const std::vector<std::vector<Key>> rounds = {
+      {letter('l'), letter('l'), letter('j'), {"Left", KEY_LEFT}},
+      {letter('h'), letter('.')},
+      {letter('y')},
+  };
+  std::vector<Key> all;
+  for (const std::vector<Key> &round : rounds)
+    all.insert(all.end(), round.begin(), round.end());
+  constexpr uint32_t MONSTERS = 5;
+  const Scripted game = first_seed([&](uint32_t seed) {
+    game_t g;
+    EXPECT_TRUE(game_start(&g, seed, MONSTERS, false));
+    for (const Key &k : all)
+      game_command(&g, command_for_key(k.code));
+    const bool playing = g.state == GAME_PLAYING;
+    game_end(&g);
+    return playing ? all : std::vector<Key>{};
+  });
+  ASSERT_FALSE(game.keys.empty()) << "no seed survives the keys";
+  const std::string args =
+      "--seed " + std::to_string(game.seed) + " --monsters " + std::to_string(MONSTERS);
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    game_t g;
+    ASSERT_TRUE(game_start(&g, game.seed, MONSTERS, false));
+    TempDir dir;
+    Terminal resized(dir, args);
+    Terminal twin(dir, args);
+    for (size_t i = 0; i < rounds.size(); i++) {
+      for (const Key &k : rounds[i])
+        game_command(&g, command_for_key(k.code));
+      for (const Terminal *t : {&resized, &twin})
+        t->send_keys(names(rounds[i]));
+      if (i == 2)
+        resized.send_keys({"C-l"}); /* a repaint, and no key of the game */
+      const Screen want = expected_map(&g);
+      const Screen seen = twin.wait_for([&](const Screen &now) { return map_of(now) == want; });
+      ASSERT_EQ(map_of(seen), want) << show(seen);
+      EXPECT_TRUE(screen_is(resized.wait_for(seen), seen));
+      if (i == 0) {
+        resized.resize(r.width, r.height);
+        const Screen notice = too_small(r.width, r.height);
+        EXPECT_TRUE(screen_is(resized.wait_for(notice), notice));
+        resized.send_keys({"h", "k", ".", "Down"}); /* dropped, not moves */
+        resized.resize(SCREEN_WIDTH, SCREEN_HEIGHT);
+        EXPECT_TRUE(screen_is(resized.wait_for(seen), seen));
+      }
+    }
+    game_end(&g);
+  }
+}
+
+TEST(Signals, EachGivesTheTerminalBackAndEndsTheProgramAsKilledByIt)
+{
+  struct Row {
+    const char *name;
+    int sig;
+    const char *key; /* typed at the terminal, or sent with kill when empty */
+  };
+  const Row rows[] = {
+      {"SIGHUP", SIGHUP, ""},
+      {"SIGINT from Ctrl-C", SIGINT, "C-c"},
+      {"SIGQUIT from Ctrl-\\", SIGQUIT, "C-\\"},
+      {"SIGTERM", SIGTERM, ""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    Terminal t(dir, "--seed 2027 --monsters 8 --record game.rec");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys({"l", "j"});
+    t.wait_for([](const Screen &now) { return now[0].find("Kill") != 0; });
+    if (*r.key)
+      t.send_keys({r.key});
+    else
+      t.send_signal(r.sig);
+    EXPECT_EQ(t.wait_for_exit(), 128 + r.sig) << t.error_output();
+    EXPECT_TRUE(t.settings_kept());
+    EXPECT_TRUE(t.cursor_visible());
+    EXPECT_FALSE(t.alternate_screen());
+    const Screen s = t.capture();
+    EXPECT_TRUE(screen_given_back(s)) << show(s);
+  }
+}
+
+/* Sends keys one by one, interval apart, as a held key repeats, then holds
+ * on with extra for as long again; false when the machine was too busy to
+ * keep the keys under END_GAP apart, so that the run proves nothing. */
+bool hold_keys(const Terminal &t, std::vector<std::string> keys, const std::string &extra)
+{
+  constexpr auto INTERVAL = std::chrono::milliseconds(35);
+  constexpr auto END_GAP = std::chrono::milliseconds(200); /* the game waits 300 ms */
+  keys.insert(keys.end(), 30, extra);
+  auto last = std::chrono::steady_clock::now();
+  bool steady = true;
+  for (const std::string &k : keys) {
+    std::this_thread::sleep_for(INTERVAL);
+    t.send_keys({k});
+    const auto now = std::chrono::steady_clock::now();
+    steady = steady && now - last < END_GAP;
+    last = now;
+  }
+  return steady;
+}
+
+TEST(EndScreens, AHeldKeyCannotSkipEitherOne)
+{
+  struct Row {
+    const char *name;
+    Scripted game;
+    uint32_t monsters;
+    const char *const *banner;
+  };
+  const Row rows[] = {
+      {"lose", first_seed([](uint32_t seed) { return rests_until_lost(seed, 12, 30); }), 12,
+       lose_string},
+      {"win", first_seed([](uint32_t seed) { return chase_until_won(seed, 1, 25); }), 1,
+       win_string},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_FALSE(r.game.keys.empty()) << "no seed found";
+    bool steady = false;
+    for (int attempt = 0; attempt < 3 && !steady; attempt++) {
+      TempDir dir;
+      Terminal t(dir, "--seed " + std::to_string(r.game.seed) + " --monsters " +
+                          std::to_string(r.monsters));
+      ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+      steady = hold_keys(t, names(r.game.keys), ".");
+      if (!steady)
+        continue;
+      const char *const *banner = r.banner;
+      const Screen s = t.wait_for([&](const Screen &now) { return shows_banner(now, banner); });
+      ASSERT_TRUE(shows_banner(s, banner)) << show(s);
+      EXPECT_FALSE(t.has_ended()) << "the held key dismissed the end screen";
+
+      /* A resize repaints the end screen and leaves it waiting. */
+      t.resize(60, 20);
+      EXPECT_TRUE(screen_is(t.wait_for(too_small(60, 20)), too_small(60, 20)));
+      t.resize(SCREEN_WIDTH, SCREEN_HEIGHT);
+      EXPECT_TRUE(screen_is(t.wait_for(s), s));
+      EXPECT_FALSE(t.has_ended());
+
+      t.send_keys({"Enter"});
+      EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+      EXPECT_TRUE(t.settings_kept());
+    }
+    if (!steady)
+      GTEST_SKIP() << "the machine was too busy to send the keys steadily";
+  }
+}
+
 /* The program run with no terminal at all: standard input /dev/null,
  * output and errors caught, TERM unset, in dir, which is also its HOME. */
 RunResult run_without_terminal(const TempDir &dir, const std::string &args)

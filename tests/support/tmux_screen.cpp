@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,11 +120,19 @@ TmuxScreen::TmuxScreen(const std::vector<std::string> &argv, const PaneOptions &
     program += " " + quoted(a);
   }
   /* The exit status goes to a file of the shell's, written whole by a
-   * rename: tmux itself sometimes never learns the status of a pane. */
+   * rename: tmux itself sometimes never learns the status of a pane. The
+   * program runs in the shell's process group, so the shell traps what
+   * the terminal's keys send the group, rather than die of it, and the
+   * program then starts with the signals' own handling. Then the shell
+   * waits to be killed with the server, so that the pane stays alive and
+   * shows the terminal as the program left it: tmux calls the cursor of a
+   * dead pane hidden. */
   const std::string own = quoted(own_.path());
-  const std::string command = "stty -g >" + own + "/stty.before;" + program + " 2>" + own +
-                              "/stderr; s=$?; stty -g >" + own + "/stty.after; echo $s >" + own +
-                              "/status.new; mv " + own + "/status.new " + own + "/status";
+  const std::string command =
+      "trap : INT QUIT; stty -g >" + own + "/stty.before; sh -c 'echo $$ >\"$0\"; exec \"$@\"' " +
+      quoted(own_.path() + "/pid") + program + " 2>" + own + "/stderr; s=$?; stty -g >" + own +
+      "/stty.after; echo $s >" + own + "/status.new; mv " + own + "/status.new " + own +
+      "/status; exec sleep 86400";
   try {
     tmux({"-f", conf, "new-session", "-d", "-s", SESSION, "-c", dir_, "-x", std::to_string(width_),
           "-y", std::to_string(height_), command});
@@ -198,6 +207,27 @@ void TmuxScreen::send_keys(const std::vector<std::string> &keys) const
 bool TmuxScreen::cursor_visible() const
 {
   return tmux({"display-message", "-p", "-t", SESSION, "#{cursor_flag}"}) == "1\n";
+}
+
+bool TmuxScreen::alternate_screen() const
+{
+  return tmux({"display-message", "-p", "-t", SESSION, "#{alternate_on}"}) == "1\n";
+}
+
+void TmuxScreen::resize(int width, int height)
+{
+  tmux({"resize-window", "-t", SESSION, "-x", std::to_string(width), "-y", std::to_string(height)});
+  width_ = width;
+  height_ = height;
+}
+
+void TmuxScreen::send_signal(int sig) const
+{
+  const std::string pid = own_.path() + "/pid";
+  if (!poll_until([&] { return !read_text(pid).empty(); }))
+    throw std::runtime_error("the program never started");
+  if (kill(static_cast<pid_t>(std::atoi(read_text(pid).c_str())), sig) != 0)
+    throw std::runtime_error("cannot signal the program");
 }
 
 bool TmuxScreen::has_ended() const

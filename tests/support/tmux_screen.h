@@ -9,9 +9,10 @@
  * kills the server and removes the directory. The program runs with TERM
  * set for the pane, HOME set to its working directory and none of the
  * test's standard input. A shell around it keeps the terminal settings from
- * just before and just after it (stty -g), its standard error and its exit
- * status in that private directory, for the checks and the failure
- * messages. The pane stays readable after the program ends.
+ * just before and just after it (stty -g), its process id, its standard
+ * error and its exit status in that private directory, for the checks and
+ * the failure messages; the shell outlives a Ctrl-C or Ctrl-\ typed at the
+ * program. The pane stays readable after the program ends.
  */
 
 #include <gtest/gtest.h>
@@ -57,6 +58,16 @@ public:
   void send_keys(const std::vector<std::string> &keys) const;
 
   bool cursor_visible() const;
+
+  /* Whether the pane shows the alternate screen, as full-screen programs
+   * use, rather than the shell's own. */
+  bool alternate_screen() const;
+
+  /* Resizes the pane, as a user resizing the terminal window would. */
+  void resize(int width, int height);
+
+  /* Sends sig to the program (not to the shell around it). */
+  void send_signal(int sig) const;
 
   bool has_ended() const;
 
