@@ -763,13 +763,16 @@ TEST(Signals, EachGivesTheTerminalBackAndEndsTheProgramAsKilledByIt)
       {"SIGQUIT from Ctrl-\\", SIGQUIT, "C-\\"},
       {"SIGTERM", SIGTERM, ""},
   };
+  const std::vector<Key> typed = {letter('l'), letter('j'), {"Left", KEY_LEFT}};
+  const Screen want = expected_after(2027, 8, typed);
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     TempDir dir;
     Terminal t(dir, "--seed 2027 --monsters 8 --record game.rec");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-    t.send_keys({"l", "j"});
-    t.wait_for([](const Screen &now) { return now[0].find("Kill") != 0; });
+    t.send_keys(names(typed));
+    const Screen played = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
+    ASSERT_EQ(map_of(played), want) << show(played);
     if (*r.key)
       t.send_keys({r.key});
     else
@@ -780,6 +783,14 @@ TEST(Signals, EachGivesTheTerminalBackAndEndsTheProgramAsKilledByIt)
     EXPECT_FALSE(t.alternate_screen());
     const Screen s = t.capture();
     EXPECT_TRUE(screen_given_back(s)) << show(s);
+
+    recording_t rec;
+    char error[512];
+    ASSERT_TRUE(recording_read((dir.path() + "/game.rec").c_str(), &rec, error, sizeof error))
+        << error;
+    std::vector<int> recorded(rec.keys, rec.keys + rec.key_count);
+    recording_free(&rec);
+    EXPECT_EQ(recorded, (std::vector<int>{'l', 'j', KEY_LEFT})) << "every key typed is kept";
   }
 }
 
