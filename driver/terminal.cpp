@@ -16,7 +16,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -102,7 +101,7 @@ static int add_restore_byte(int c)
   return c;
 }
 
-/* Appends capability name, expanded for padding, when the terminal has it. */
+/* Appends a capability, its padding expanded, when the terminal has it. */
 static void add_restore(const char *capability)
 {
   if (capability && capability != reinterpret_cast<char *>(-1))
