@@ -18,6 +18,7 @@
 #include "file_replace.h"
 #include "game_screen.h"
 #include "html_page.h"
+#include "progress.h"
 #include "report.h"
 #include "screen_capture.h"
 
@@ -57,19 +58,24 @@ static bool add_screen(html_page_t *page, frame_t *frame)
 }
 
 /* Plays r into page; false when a frame was refused. *fits says whether the
- * keys fit their game, with the replay's words in error when not. */
+ * keys fit their game, with the replay's words in error when not. A long
+ * game shows how far it has come on standard error. */
 static bool play_into(const recording_t *r, const char *recording_path, game_t *g,
                       html_page_t *page, bool *fits, char *error, size_t size)
 {
   frame_t frame;
   game_screen_show(g);
   bool added = add_screen(page, &frame);
+  progress_t progress;
+  progress_start(&progress, stderr, "Making the page", progress_clock_ms());
   uint32_t used = 0;
   while (added && g->state == GAME_PLAYING && used < r->key_count) {
     game_screen_command(g, r->keys[used++]);
     game_screen_show(g);
     added = add_screen(page, &frame);
+    progress_show(&progress, progress_clock_ms(), used, r->key_count);
   }
+  progress_end(&progress);
   *fits =
       added && recording_keys_fit(r, used, g->state == GAME_PLAYING, recording_path, error, size);
   if (!*fits || g->state == GAME_QUIT)
