@@ -586,6 +586,27 @@ TEST(ExportHtml, ALongGameMakesASmallPage)
   EXPECT_LT(size, PAGE_LIMIT) << "bytes for " << keys.size() << " keys";
 }
 
+TEST(ExportHtml, TheExportRunsCleanUnderValgrind)
+{
+#ifndef QOVARN_VALGRIND
+  GTEST_SKIP() << "valgrind is not installed, or this is a sanitizer build";
+#else
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty());
+  TempDir dir;
+  dir.write("game.rec", recording_text(game.seed, game.monsters, keys_of(game)));
+  /* Memory errors and lost blocks fail the run; ncurses keeps some of its
+   * own blocks to the end, which are not the program's. */
+  const RunResult run =
+      run_program({QOVARN_VALGRIND, "--quiet", "--error-exitcode=99", "--leak-check=full",
+                   "--errors-for-leak-kinds=definite,indirect", QOVARN, "--export-html", "game.rec",
+                   "game.html"},
+                  environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/game.html"));
+#endif
+}
+
 /* A blank frame, as the terminal's own colours show it. */
 frame_t blank_frame()
 {
