@@ -1,10 +1,12 @@
 /*
  * Replacing a file whole. On Linux the new file is first made without a
- * name (O_TMPFILE) in the target's directory; committing links it in under
- * a name of its own beside the target and renames that over the target, so
- * only the moment between those two calls can leave a stray file. Where
- * O_TMPFILE is not to be had, a named file from mkstemp takes its place
- * from the start, and is removed on every failure this process sees.
+ * name (O_TMPFILE) in the target's directory. Committing closes it (a
+ * second descriptor keeps it) and links it in: straight under the target's
+ * name when there is no such file yet, else under a name of its own beside
+ * the target, which is then renamed over it; only the moment between those
+ * two calls can leave a stray file. Where O_TMPFILE is not to be had, a
+ * named file from mkstemp takes its place from the start, and is removed on
+ * every failure this process sees.
  */
 #include "file_replace.h"
 
@@ -115,20 +117,26 @@ static void release(file_replacement_t *r)
   const int saved = errno;
   free(r->path);
   free(r->temp);
-  *r = {};
+  *r = {.f = nullptr, .keep = -1, .path = nullptr, .temp = nullptr};
   errno = saved;
 }
 
 bool file_replace_open(file_replacement_t *r, const char *path)
 {
-  *r = {};
+  *r = {.f = nullptr, .keep = -1, .path = nullptr, .temp = nullptr};
   if (refuses_writing(path))
     return false;
   if (!(r->path = strdup(path)))
     return false;
   int fd = open_unnamed(path);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+  if (fd >= 0 && (r->keep = fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0) {
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    fd = -1;
+  } else if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     fd = open_named(path, &r->temp);
+  }
   if (fd >= 0 && !(r->f = fdopen(fd, "w"))) {
     const int saved = errno;
     close(fd);
@@ -138,31 +146,38 @@ bool file_replace_open(file_replacement_t *r, const char *path)
   }
   if (r->f)
     return true;
+  if (r->keep >= 0)
+    close(r->keep);
   release(r);
   return false;
 }
 
-/* Gives the unnamed file behind fd a name of its own beside r->path: the
- * target's with this process's number and a count, the first one free. */
-static bool link_in(file_replacement_t *r, int fd)
+/* Names the closed unnamed file behind r->keep r->path: straight away when
+ * nothing has that name, else by way of a name of its own beside it (the
+ * target's with this process's number and a count, the first one free),
+ * left in r->temp for the rename. 0, or the errno of the failure. */
+static int link_in(file_replacement_t *r)
 {
   char fd_path[FD_PATH_SIZE];
-  snprintf(fd_path, sizeof fd_path, "/proc/self/fd/%d", fd);
+  snprintf(fd_path, sizeof fd_path, "/proc/self/fd/%d", r->keep);
+  if (linkat(AT_FDCWD, fd_path, AT_FDCWD, r->path, AT_SYMLINK_FOLLOW) == 0)
+    return 0;
+  if (errno != EEXIST)
+    return errno;
   const size_t size = strlen(r->path) + TEMP_TAIL_SIZE;
   if (!(r->temp = static_cast<char *>(malloc(size))))
-    return false;
+    return ENOMEM;
   for (int i = 0; i < LINK_TRIES; i++) {
     snprintf(r->temp, size, "%s.%ld.%d", r->path, static_cast<long>(getpid()), i);
     if (linkat(AT_FDCWD, fd_path, AT_FDCWD, r->temp, AT_SYMLINK_FOLLOW) == 0)
-      return true;
+      return rename(r->temp, r->path) == 0 ? 0 : errno;
     if (errno != EEXIST)
       break;
   }
-  const int saved = errno;
+  const int error = errno;
   free(r->temp);
   r->temp = nullptr;
-  errno = saved;
-  return false;
+  return error;
 }
 
 bool file_replace_commit(file_replacement_t *r)
@@ -173,16 +188,15 @@ bool file_replace_commit(file_replacement_t *r)
     error = errno ? errno : EIO;
   if (fsync(fileno(r->f)) != 0 && error == 0)
     error = errno;
-  const bool named = r->temp != nullptr;
-  if (error == 0 && !named && !link_in(r, fileno(r->f)))
-    error = errno;
   if (fclose(r->f) != 0 && error == 0)
     error = errno;
   r->f = nullptr;
-  if (error == 0 && rename(r->temp, r->path) != 0)
-    error = errno;
+  if (error == 0)
+    error = r->keep >= 0 ? link_in(r) : rename(r->temp, r->path) == 0 ? 0 : errno;
   if (error != 0 && r->temp)
     unlink(r->temp);
+  if (r->keep >= 0)
+    close(r->keep);
   release(r);
   errno = error;
   return error == 0;
@@ -192,6 +206,8 @@ void file_replace_abandon(file_replacement_t *r)
 {
   if (r->f)
     fclose(r->f);
+  if (r->keep >= 0)
+    close(r->keep);
   if (r->temp)
     unlink(r->temp);
   release(r);

@@ -16,6 +16,7 @@
  * this module's. */
 typedef struct file_replacement {
   FILE *f;    /* where the new content goes */
+  int keep;   /* a second descriptor of an unnamed file, to name it once f is closed; else -1 */
   char *path; /* the name it takes, malloc'd */
   char *temp; /* the named file beside it, malloc'd; null while it has no name */
 } file_replacement_t;

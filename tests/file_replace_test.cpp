@@ -1,0 +1,111 @@
+/*
+ * Files replaced whole: the new content under the name only once it is
+ * committed, the old content untouched by an abandoned or refused one, and
+ * nothing left beside the name either way. Built twice: as it is, and with
+ * unnamed files refused (unnamed_refused.cpp), so that the named temporary
+ * file that stands in for them is kept working too.
+ */
+#include "file_replace.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+std::set<std::string> names_in(const std::string &dir)
+{
+  std::set<std::string> names;
+  for (const auto &e : std::filesystem::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+mode_t mode_of(const std::string &path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(FileReplace, ACommittedFileHasTheNameAndNothingIsLeftBeside)
+{
+  struct Row {
+    const char *name;
+    bool existed;
+  };
+  const Row rows[] = {{"a new file", false}, {"over an old one", true}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    const std::string path = dir.path() + "/page.html";
+    if (r.existed)
+      write_text(path, "the old content, longer than the new");
+    const mode_t mask = umask(022);
+    file_replacement_t f;
+    ASSERT_TRUE(file_replace_open(&f, path.c_str())) << strerror(errno);
+    fputs("the new", f.f);
+    EXPECT_EQ(read_text(path), r.existed ? "the old content, longer than the new" : "")
+        << "the name before the commit";
+    ASSERT_TRUE(file_replace_commit(&f)) << strerror(errno);
+    umask(mask);
+    EXPECT_EQ(read_text(path), "the new");
+    EXPECT_EQ(mode_of(path), 0644u) << "what a plain fopen gives";
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"page.html"});
+  }
+}
+
+TEST(FileReplace, AnAbandonedFileLeavesTheOldOneAsItWas)
+{
+  TempDir dir;
+  const std::string path = dir.path() + "/page.html";
+  write_text(path, "the old content");
+  file_replacement_t f;
+  ASSERT_TRUE(file_replace_open(&f, path.c_str())) << strerror(errno);
+  fputs("half of the new", f.f);
+  fflush(f.f);
+  file_replace_abandon(&f);
+  EXPECT_EQ(read_text(path), "the old content");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"page.html"});
+}
+
+TEST(FileReplace, WhatAnOpenWouldRefuseIsRefused)
+{
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/folder");
+  write_text(dir.path() + "/locked.html", "kept");
+  std::filesystem::permissions(dir.path() + "/locked.html", std::filesystem::perms::owner_read);
+  struct Row {
+    const char *name;
+    std::string path;
+    int error;
+  };
+  const Row rows[] = {
+      {"a folder", dir.path() + "/folder", EISDIR},
+      {"a folder that is not there", dir.path() + "/none/page.html", ENOENT},
+      /* root may write a read-only file; the row stands for everyone else */
+      {"a file this user may not write", dir.path() + "/locked.html", geteuid() == 0 ? 0 : EACCES},
+  };
+  const std::set<std::string> before = names_in(dir.path());
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.error == 0)
+      continue;
+    file_replacement_t f;
+    errno = 0;
+    EXPECT_FALSE(file_replace_open(&f, r.path.c_str()));
+    EXPECT_EQ(errno, r.error) << strerror(errno);
+    EXPECT_EQ(names_in(dir.path()), before);
+  }
+  EXPECT_EQ(read_text(dir.path() + "/locked.html"), "kept");
+  EXPECT_TRUE(names_in(dir.path() + "/folder").empty());
+}
+
+} // namespace
