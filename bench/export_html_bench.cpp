@@ -113,7 +113,7 @@ void BM_Export(benchmark::State &state)
   const std::string path = page_path();
   char error[512];
   for (auto _ : state) {
-    if (!export_html(&r, "walk.rec", path.c_str(), error, sizeof error)) {
+    if (!export_html(&r, "walk.rec", path.c_str(), false, error, sizeof error)) {
       state.SkipWithError(error);
       break;
     }

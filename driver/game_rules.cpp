@@ -340,6 +340,7 @@ static void begin_level(game_t *g)
 {
   g->monster_count = 0;
   g->monsters_alive = 0;
+  g->levels++;
   g->state = GAME_PLAYING;
   memset(g->d.characters, 0, sizeof g->d.characters);
   heap_init(&g->turns, turn_cmp, nullptr);
@@ -375,6 +376,7 @@ bool game_set_up(game_t *g, uint32_t capacity)
   g->depth = 1;
   g->message[0] = '\0';
   g->events = {};
+  g->levels = 0;
   begin_level(g);
   return true;
 }

@@ -91,9 +91,10 @@ typedef struct game {
                                are dropped when they come up */
   game_state_t state;
   uint32_t depth; /* the level's: 1 for the first, one more for each > taken, one less for < */
-  uint32_t player_turns;                /* the player's moves, rests and staircases taken */
-  uint32_t kills;                       /* monsters the player killed, on every level */
-  bool redraw;                          /* the whole level must be drawn */
+  uint32_t player_turns; /* the player's moves, rests and staircases taken */
+  uint32_t kills;        /* monsters the player killed, on every level */
+  uint32_t levels;       /* levels entered so far, this one included: a change means a new level */
+  bool redraw;           /* the whole level must be drawn */
   uint8_t dirty[MAP_HEIGHT][MAP_WIDTH]; /* cells whose look changed */
   char message[MESSAGE_SIZE];           /* what happened on the last command */
   game_events_t events;                 /* of the last command, for the message */

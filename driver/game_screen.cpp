@@ -1,50 +1,35 @@
 /*
- * The game's screen after a command: the level through draw_dungeon or,
- * for the cells that changed, draw_position, and the message line.
+ * The game's screen after a command: the view draws it; this file is what
+ * the terminal game and the web page share of taking a key.
  */
 #include "game_screen.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "display_result.h"
-#include "draw_dungeon.h"
 #include "keys.h"
 
 #include <curses.h> /* last: its macros break headers included after it */
 
-void game_screen_show(game_t *g)
+bool game_screen_show(game_view_t *v, game_t *g)
 {
-  if (g->redraw) {
-    draw_dungeon(&g->d);
-    g->redraw = false;
-    memset(g->dirty, 0, sizeof g->dirty);
-  } else {
-    for (int y = 0; y < MAP_HEIGHT; y++) {
-      for (int x = 0; x < MAP_WIDTH; x++) {
-        if (g->dirty[y][x]) {
-          draw_position(&g->d, x, y);
-          g->dirty[y][x] = 0;
-        }
-      }
-    }
-  }
-  display_message(g->message);
-  refresh_screen();
+  return view_show(v, g);
 }
 
-void game_screen_command(game_t *g, int key)
+void game_screen_command(game_view_t *v, game_t *g, int key)
 {
+  const command_t cmd = command_for_key(key);
   if (key == KEY_RESIZE)
-    g->redraw = true;
-  game_command(g, command_for_key(key));
+    v->repaint = true;
+  v->unknown_key = cmd == COMMAND_NONE && key != KEY_RESIZE;
+  game_command(g, cmd);
 }
 
-void game_screen_show_cut(game_t *g, uint32_t keys)
+bool game_screen_show_cut(game_view_t *v, game_t *g, uint32_t keys)
 {
   snprintf(g->message, sizeof g->message,
            "The recording stops here, cut short after %u keys. Press a key.", keys);
-  game_screen_show(g);
+  return view_show(v, g);
 }
 
 void game_screen_show_end(const game_t *g)

@@ -57,22 +57,29 @@ static bool add_screen(html_page_t *page, frame_t *frame)
   return html_page_add_frame(page, frame);
 }
 
-/* Plays r into page; false when a frame was refused. *fits says whether the
- * keys fit their game, with the replay's words in error when not. A long
- * game shows how far it has come on standard error. */
-static bool play_into(const recording_t *r, const char *recording_path, game_t *g,
-                      html_page_t *page, bool *fits, char *error, size_t size)
+/* Draws the screen after a key and adds it to the page; false, with
+ * *drawn false when memory ran out for the drawing, when it is not. */
+static bool show_and_add(game_view_t *v, game_t *g, html_page_t *page, frame_t *frame, bool *drawn)
+{
+  *drawn = game_screen_show(v, g);
+  return *drawn && add_screen(page, frame);
+}
+
+/* Plays r into page; false when a frame was refused, or could not be drawn
+ * (*drawn false). *fits says whether the keys fit their game, with the
+ * replay's words in error when not. A long game shows how far it has come
+ * on standard error. */
+static bool play_into(const recording_t *r, const char *recording_path, game_view_t *v, game_t *g,
+                      html_page_t *page, bool *drawn, bool *fits, char *error, size_t size)
 {
   frame_t frame;
-  game_screen_show(g);
-  bool added = add_screen(page, &frame);
+  bool added = show_and_add(v, g, page, &frame, drawn);
   progress_t progress;
   progress_start(&progress, stderr, "Making the page", progress_clock_ms());
   uint32_t used = 0;
   while (added && g->state == GAME_PLAYING && used < r->key_count) {
-    game_screen_command(g, r->keys[used++]);
-    game_screen_show(g);
-    added = add_screen(page, &frame);
+    game_screen_command(v, g, r->keys[used++]);
+    added = show_and_add(v, g, page, &frame, drawn);
     progress_show(&progress, progress_clock_ms(), used, r->key_count);
   }
   progress_end(&progress);
@@ -83,16 +90,17 @@ static bool play_into(const recording_t *r, const char *recording_path, game_t *
   /* The last screen, as a replay leaves it: where an interrupted game
    * stops, or the end screen (whose key is read from /dev/null: none, at
    * once). */
-  if (g->state == GAME_PLAYING)
-    game_screen_show_cut(g, used);
-  else
+  if (g->state == GAME_PLAYING && !(*drawn = game_screen_show_cut(v, g, used)))
+    return false;
+  if (g->state != GAME_PLAYING)
     game_screen_show_end(g);
   return add_screen(page, &frame);
 }
 
-/* The game g of r into the page written to out. */
-static bool write_page(const recording_t *r, const char *recording_path, game_t *g, FILE *out,
-                       const char *shown_out, char *error, size_t size)
+/* The game g of r into the page written to out, the whole level when
+ * reveal is set. */
+static bool write_page(const recording_t *r, const char *recording_path, game_t *g, bool reveal,
+                       FILE *out, const char *shown_out, char *error, size_t size)
 {
   char title[CAPTION_SIZE];
   snprintf(title, sizeof title, "qovarn: seed %u, %u monsters", r->seed, r->monsters);
@@ -103,14 +111,21 @@ static bool write_page(const recording_t *r, const char *recording_path, game_t 
     return false;
   }
   bool fits = false;
-  const bool added = play_into(r, recording_path, g, page, &fits, error, size);
+  bool drawn = true;
+  /* A page is no terminal's output, so NO_COLOR is not its business. */
+  game_view_t view;
+  view_init(&view, reveal, true, r->seed);
+  const bool added = play_into(r, recording_path, &view, g, page, &drawn, &fits, error, size);
+  view_free(&view);
   capture_screen_close();
   char caption[CAPTION_SIZE];
   snprintf(caption, sizeof caption, "qovarn, seed %u, %u monsters, %s level: %u keys, %s.", r->seed,
            r->monsters, r->load ? "the saved" : "a new", r->key_count, outcome(g->state));
   const bool finished = html_page_finish(page, caption);
   const int write_error = errno;
-  if (!added)
+  if (!drawn)
+    snprintf(error, size, "out of memory");
+  else if (!added)
     snprintf(error, size, "Cannot write %s: its screens have more looks than a page holds",
              shown_out);
   else if (fits && !finished)
@@ -119,7 +134,7 @@ static bool write_page(const recording_t *r, const char *recording_path, game_t 
 }
 
 /* The page of g, written beside out_path and renamed over it once whole. */
-static bool replace_page(const recording_t *r, const char *recording_path, game_t *g,
+static bool replace_page(const recording_t *r, const char *recording_path, game_t *g, bool reveal,
                          const char *out_path, char *error, size_t size)
 {
   static char shown[ESCAPED_PATH_SIZE];
@@ -133,7 +148,7 @@ static bool replace_page(const recording_t *r, const char *recording_path, game_
     snprintf(error, size, "Cannot write %s: %s", shown, strerror(errno));
     return false;
   }
-  if (!write_page(r, recording_path, g, out.f, shown, error, size)) {
+  if (!write_page(r, recording_path, g, reveal, out.f, shown, error, size)) {
     file_replace_abandon(&out);
     return false;
   }
@@ -145,7 +160,7 @@ static bool replace_page(const recording_t *r, const char *recording_path, game_
 }
 
 bool export_html(const recording_t *r, const char *recording_path, const char *out_path,
-                 char *error, size_t size)
+                 bool reveal, char *error, size_t size)
 {
   /* The level first: loading a saved one may end the program, and nothing
    * of the page may be there then. */
@@ -155,7 +170,7 @@ bool export_html(const recording_t *r, const char *recording_path, const char *o
     return false;
   }
   const bool written = recording_level_fits(r, &g.d, recording_path, error, size) &&
-                       replace_page(r, recording_path, &g, out_path, error, size);
+                       replace_page(r, recording_path, &g, reveal, out_path, error, size);
   game_end(&g);
   return written;
 }

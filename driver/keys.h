@@ -11,6 +11,14 @@
 /* The key that quits; also what the game records when input runs dry. */
 #define QUIT_KEY 'Q'
 
+/* Keys that work the screen and take no game time. The game program takes
+ * them before the rules and never records them; to the rules they mean
+ * nothing, so a recording that holds one (made before they did anything)
+ * plays as it always did. */
+#define HELP_KEY '?'
+#define HISTORY_KEY ('P' & 0x1f) /* Ctrl-P */
+#define CONFIRM_KEY 'y'          /* the answer to "Really quit?" that quits */
+
 QOVARN_BEGIN_C
 
 /* The command of key; COMMAND_NONE for a key that means nothing. */

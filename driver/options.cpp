@@ -15,7 +15,9 @@
 const char *const USAGE =
     "Usage: qovarn [options]\n"
     "Kill every monster on the level. Keys: y k u h l b j n, the arrows or the\n"
-    "keypad move; . 5 or space rest; < and > take a staircase; Q quits.\n"
+    "keypad move; . 5 or space rest; < and > take a staircase; ? shows help;\n"
+    "Ctrl-P the last messages; Q then y quits. You see what lies in your sight\n"
+    "and remember what you saw.\n"
     "\n"
     "  --seed N        seed the game with N, 0 to 4294967295 (default: the clock)\n"
     "  --monsters N    put N monsters on each level, 0 to 1000 (default 10)\n"
@@ -25,6 +27,7 @@ const char *const USAGE =
     "  --replay FILE   play a recorded game back on the screen\n"
     "  --export-html FILE PAGE\n"
     "                  write the recorded game FILE as the web page PAGE\n"
+    "  --reveal        draw the whole level and every monster, seen or not\n"
     "  --scores        print the best games from $HOME/.qovarn/scores and exit\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n";
@@ -102,6 +105,8 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
       o->version = true;
     } else if (strcmp(a, "--scores") == 0) {
       o->scores = true;
+    } else if (strcmp(a, "--reveal") == 0) {
+      o->reveal = true;
     } else if (strcmp(a, "--load") == 0) {
       o->load = true;
     } else if (strcmp(a, "--save") == 0) {

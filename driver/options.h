@@ -16,6 +16,7 @@ typedef struct options {
   bool scores; /* print the scores table and exit */
   bool load;
   bool save;
+  bool reveal;     /* draw the whole level, not only what the player has seen */
   bool seed_given; /* else the clock seeds the game */
   uint32_t seed;
   uint32_t monsters; /* DEFAULT_MONSTERS unless given */
@@ -30,10 +31,10 @@ QOVARN_BEGIN_C
 
 /* Reads argv[1] to argv[argc - 1] into o. Options: --seed N, --monsters N,
  * --load, --save, --record FILE, --replay FILE, --export-html FILE PAGE,
- * --scores, --help (or -h), --version; a later repeat wins. --replay and
- * --export-html take the seed, the monsters and the level from their file,
- * so they refuse --seed, --monsters, --load, --save and --record, and each
- * other. On a bad
+ * --reveal, --scores, --help (or -h), --version; a later repeat wins.
+ * --replay and --export-html take the seed, the monsters and the level from
+ * their file, so they refuse --seed, --monsters, --load, --save and
+ * --record, and each other. On a bad
  * argument returns false and writes one line (no "Error: ", no newline)
  * into error. */
 bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t size);

@@ -31,6 +31,7 @@
 #include "draw_dungeon.h"
 #include "game_rules.h"
 #include "game_screen.h"
+#include "game_view.h"
 #include "html_export.h"
 #include "keys.h"
 #include "options.h"
@@ -191,12 +192,14 @@ static int next_key(const recording_t *replay, uint32_t *used)
 }
 
 /* The replay of an interrupted recording has played its last key with the
- * game still on: says so and waits for a key. */
-static void stop_where_cut(game_t *g, uint32_t keys)
+ * game still on: says so and waits for a key. False when memory ran out. */
+static bool stop_where_cut(game_view_t *v, game_t *g, uint32_t keys)
 {
-  game_screen_show_cut(g, keys);
+  if (!game_screen_show_cut(v, g, keys))
+    return false;
   flushinp(); /* what was typed during the replay */
   typed_key(-1);
+  return true;
 }
 
 /* The end screen of a game won or lost, once the keyboard has been quiet
@@ -227,29 +230,79 @@ static void say_recording_stopped(game_t *g, const recording_writer_t *record, c
            escape_text(path, shown, sizeof shown), turn);
 }
 
-/* Plays the game to its end; every key goes to record, when there is one,
- * as it is taken. */
-static void play(game_t *g, const recording_t *replay, recording_writer_t *record,
+/* Asks before quitting: true when the answer is to quit. Input that is
+ * gone quits, as it would unasked. */
+static bool quit_confirmed(void)
+{
+  view_ask("Really quit? y quits, any other key goes back.");
+  const int answer = typed_key(-1);
+  return answer == CONFIRM_KEY || answer == ERR;
+}
+
+/* The message history until a key that does not page it. */
+static void show_history(game_view_t *v, const message_log_t *log)
+{
+  uint32_t first = view_history_start(log);
+  do
+    view_history(v, log, first);
+  while (view_history_page(log, &first, typed_key(-1)));
+}
+
+/* A typed key, once the keys that only work the screen are dealt with:
+ * the key for the rules, or NO_KEY when none is for them. */
+static constexpr int NO_KEY = -1;
+static int screen_key(int key, game_view_t *v, const message_log_t *log)
+{
+  switch (key) {
+  case HELP_KEY:
+    view_help(v);
+    typed_key(-1);
+    return NO_KEY;
+  case HISTORY_KEY:
+    show_history(v, log);
+    return NO_KEY;
+  case QUIT_KEY:
+    return quit_confirmed() ? QUIT_KEY : NO_KEY;
+  default:
+    return key;
+  }
+}
+
+/* Plays the game to its end on the screen; false when memory ran out.
+ * Every key the rules take goes to record, when there is one, as it is
+ * taken. The keys that only work the screen are not the game's: they are
+ * neither recorded nor, in a replay, taken as such, since a replay's keys
+ * go straight to the rules as they were recorded. */
+static bool play(game_view_t *v, game_t *g, const recording_t *replay, recording_writer_t *record,
                  const char *record_path)
 {
   uint32_t used = 0;
-  game_screen_show(g);
+  message_log_t log = {};
+  message_log_add(&log, g->message);
+  if (!game_screen_show(v, g))
+    return false;
   while (g->state == GAME_PLAYING) {
-    if (replay && used == replay->key_count) {
-      stop_where_cut(g, used);
-      return;
+    if (replay && used == replay->key_count)
+      return stop_where_cut(v, g, used);
+    int key = next_key(replay, &used);
+    if (!replay && (key = screen_key(key, v, &log)) == NO_KEY) {
+      if (!game_screen_show(v, g))
+        return false;
+      continue;
     }
-    const int key = next_key(replay, &used);
     const bool was_recording = record && record->error == 0;
     if (record)
       recording_add_key(record, key);
-    game_screen_command(g, key);
+    game_screen_command(v, g, key);
     if (was_recording && record->error != 0)
       say_recording_stopped(g, record, record_path);
-    game_screen_show(g);
+    message_log_add(&log, g->message);
+    if (!game_screen_show(v, g))
+      return false;
   }
   if (g->state != GAME_QUIT)
     show_end(g);
+  return true;
 }
 
 /* Adds the ended game g of seed to the scores file at path and prints the
@@ -289,7 +342,9 @@ static bool print_scores(char *error, size_t size)
 typedef struct session {
   recording_t replay; /* empty unless replaying or making a page */
   game_t game;
-  bool game_started;                         /* game holds a level and its monsters */
+  bool game_started; /* game holds a level and its monsters */
+  game_view_t view;
+  bool view_started;                         /* view holds the memory of a level */
   recording_writer_t writer;                 /* open while recording */
   recording_writer_t *record;                /* &writer while recording, else null */
   char shown_record_path[ESCAPED_PATH_SIZE]; /* the recording's path as errors show it */
@@ -304,7 +359,7 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
   /* A page needs no terminal at all. */
   if (o->export_path)
     return recording_read(o->export_path, &s->replay, error, size) &&
-           export_html(&s->replay, o->export_path, o->page_path, error, size);
+           export_html(&s->replay, o->export_path, o->page_path, o->reveal, error, size);
   if (o->replay_path) {
     if (!recording_read(o->replay_path, &s->replay, error, size) ||
         !recording_fits(&s->replay, o->replay_path, error, size))
@@ -356,9 +411,16 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
   /* Draw every refresh whole even while keys wait: each turn is shown, and
    * the end screen is never held back by input about to be dropped. */
   typeahead(-1);
-  play(&s->game, o->replay_path ? &s->replay : nullptr, s->record, o->record_path);
+  view_init(&s->view, o->reveal, colour_allowed(), seed);
+  s->view_started = true;
+  const bool played =
+      play(&s->view, &s->game, o->replay_path ? &s->replay : nullptr, s->record, o->record_path);
   destroy_screen();
   terminal_unguard();
+  if (!played) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
   s->played = true;
   return o->replay_path || keep_score(&s->game, seed, s->scores, error, size);
 }
@@ -378,6 +440,8 @@ int main(int argc, char *argv[])
   else if (ok)
     ok = run(&o, &s, error, sizeof error);
 
+  if (s.view_started)
+    view_free(&s.view);
   if (s.game_started)
     game_end(&s.game);
   recording_free(&s.replay);

@@ -1,0 +1,298 @@
+/*
+ * The game's screen beyond what the screen module draws. The level goes
+ * through draw_dungeon and draw_position, which write plain characters;
+ * colour is then laid over the cells with chgat, so the characters are the
+ * same with colour or without. The view owns the memory of the level being
+ * played and forgets it when the game moves to another level.
+ *
+ * Which cells to draw after a command: those the rules marked (a character
+ * moved, rock was dug) and those whose sight changed (newly seen cells take
+ * on the true level; cells left behind lose their monsters and dim). A cell
+ * in sight both times changes only by a mark, and one out of sight both
+ * times not at all.
+ */
+#include "game_view.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <curses.h> /* last: its macros break headers included after it */
+
+/* The colour pairs. A monster's hue tells how it finds the player (the
+ * smart and telepathic bits); bright is a tunneller. */
+enum colour_pair : short {
+  PAIR_PLAYER = 1,
+  PAIR_STAIRS,
+  PAIR_WANDERER, /* neither smart nor telepathic */
+  PAIR_SMART,
+  PAIR_TELEPATH,
+  PAIR_HUNTER, /* smart and telepathic */
+};
+static_assert(PAIR_SMART - PAIR_WANDERER == NPC_SMART &&
+                  PAIR_TELEPATH - PAIR_WANDERER == NPC_TELE &&
+                  PAIR_HUNTER - PAIR_WANDERER == (NPC_SMART | NPC_TELE),
+              "a monster's pair is PAIR_WANDERER plus its smart and telepathic bits");
+
+struct pair_colour {
+  short pair;
+  short foreground;
+};
+static constexpr pair_colour PAIR_COLOURS[] = {
+    {PAIR_PLAYER, COLOR_WHITE}, {PAIR_STAIRS, COLOR_CYAN},      {PAIR_WANDERER, COLOR_GREEN},
+    {PAIR_SMART, COLOR_YELLOW}, {PAIR_TELEPATH, COLOR_MAGENTA}, {PAIR_HUNTER, COLOR_RED},
+};
+
+/* The rows the history screen gives to messages, below its title. */
+static constexpr uint32_t HISTORY_ROWS = SCREEN_HEIGHT - 1;
+
+/* The message line after a key that means nothing. */
+static const char *const UNKNOWN_KEY_HINT = "Unknown key: press ? for help.";
+
+bool colour_allowed(void)
+{
+  const char *no_colour = getenv("NO_COLOR");
+  return !no_colour || no_colour[0] == '\0';
+}
+
+static bool screen_has_colour(void)
+{
+  return has_colors() && start_color() != ERR && COLORS >= 8 && COLOR_PAIRS > PAIR_HUNTER;
+}
+
+void view_init(game_view_t *v, bool reveal, bool colour, uint32_t seed)
+{
+  memset(v, 0, sizeof *v);
+  map_memory_init(&v->memory);
+  v->reveal = reveal;
+  v->seed = seed;
+  v->repaint = true;
+  v->colour = colour && screen_has_colour();
+  if (!v->colour)
+    return;
+  /* The terminal's own background, where it lets us keep it. */
+  const short background = use_default_colors() == OK ? -1 : COLOR_BLACK;
+  for (const pair_colour &p : PAIR_COLOURS)
+    init_pair(p.pair, p.foreground, background);
+}
+
+void view_free(game_view_t *v)
+{
+  map_memory_free(&v->memory);
+}
+
+/* The attributes and colour pair of a monster of kind. */
+static void monster_colour(uint32_t kind, attr_t *attr, short *pair)
+{
+  *pair = static_cast<short>(PAIR_WANDERER + (kind & (NPC_SMART | NPC_TELE)));
+  *attr = (kind & NPC_TUNNEL) ? A_BOLD : A_NORMAL;
+}
+
+/* Colours map cell (x, y) of d as drawn; in_sight says whether the
+ * player sees it now. */
+static void colour_cell(dungeon_t *d, int y, int x, bool in_sight)
+{
+  const char ch = get_map_char(d, y, x);
+  if (ch == ' ')
+    return;
+  attr_t attr = A_NORMAL;
+  short pair = 0;
+  const character_t *c = d->characters[y][x];
+  if (c && ch == c->symbol) {
+    if (c->player) {
+      attr = A_BOLD;
+      pair = PAIR_PLAYER;
+    } else {
+      monster_colour(c->monster->characteristics, &attr, &pair);
+    }
+  } else if (ch == '<' || ch == '>') {
+    attr = A_BOLD;
+    pair = PAIR_STAIRS;
+  }
+  if (!in_sight)
+    attr |= A_DIM;
+  if (attr != A_NORMAL || pair != 0)
+    mvwchgat(stdscr, y + 1, x, 1, attr, pair, nullptr);
+}
+
+static void draw_status(const game_view_t *v, const game_t *g)
+{
+  char right[32];
+  snprintf(right, sizeof right, "Seed %u", v->seed);
+  const int right_len = static_cast<int>(strlen(right));
+  char left[SCREEN_WIDTH + 1];
+  snprintf(left, sizeof left, "Depth %u  Turn %u  Monsters %u", g->depth, g->player_turns,
+           g->monsters_alive);
+  wmove(stdscr, STATUS_ROW, 0);
+  wclrtoeol(stdscr);
+  waddnstr(stdscr, left, SCREEN_WIDTH - right_len - 1);
+  mvwaddnstr(stdscr, STATUS_ROW, SCREEN_WIDTH - right_len, right, -1);
+}
+
+bool view_show(game_view_t *v, game_t *g)
+{
+  if (v->level != g->levels) {
+    map_memory_free(&v->memory);
+    map_memory_init(&v->memory);
+    v->level = g->levels;
+    v->repaint = true;
+  }
+  if (!v->reveal && !map_memory_update(&v->memory, &g->d))
+    return false;
+  dungeon_t *d = v->reveal ? &g->d : &v->memory.d;
+  const bool whole = v->repaint || g->redraw;
+  if (whole) {
+    werase(stdscr);
+    draw_dungeon(d);
+  }
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++) {
+      const bool in_sight = g->d.pc_sight[y][x] != 0;
+      const bool changed = whole || g->dirty[y][x] || in_sight != (v->sight[y][x] != 0);
+      if (!changed)
+        continue;
+      if (!whole)
+        draw_position(d, x, y);
+      if (v->colour)
+        colour_cell(d, y, x, in_sight);
+      v->sight[y][x] = in_sight;
+      g->dirty[y][x] = 0;
+    }
+  }
+  v->repaint = false;
+  g->redraw = false;
+  char hint[MESSAGE_SIZE];
+  snprintf(hint, sizeof hint, "%s", UNKNOWN_KEY_HINT);
+  display_message(g->message[0] == '\0' && v->unknown_key ? hint : g->message);
+  draw_status(v, g);
+  refresh_screen();
+  return true;
+}
+
+void view_ask(const char *text)
+{
+  char line[MESSAGE_SIZE];
+  snprintf(line, sizeof line, "%s", text);
+  display_message(line);
+  refresh_screen();
+}
+
+/* Text from column x of row y, in attr when the view has colour. */
+static void put(const game_view_t *v, int y, int x, const char *text, attr_t attr = A_NORMAL,
+                short pair = 0)
+{
+  if (v->colour)
+    wattr_set(stdscr, attr, pair, nullptr);
+  mvwaddnstr(stdscr, y, x, text, SCREEN_WIDTH - x);
+  if (v->colour)
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+}
+
+// clang-format off
+static const char *const HELP[] = {
+    "Qovarn: kill every monster on the level.                  Any key goes back.",
+    "",
+    "Move     y k u    7 8 9    Home  Up  PgUp     Rest      .  5  space",
+    "          \\|/      \\|/         \\  |  /       Stairs    < up, > down, where",
+    "         h-+-l    4-+-6    Left -+- Right               one is underfoot",
+    "          /|\\      /|\\         /  |  \\       Quit      Q, then y",
+    "         b j n    1 2 3     End Down PgDn     Help      ?",
+    "                                              Messages  Ctrl-P, the last 50",
+    "",
+    "Map      @ you    . room floor    # corridor    < > staircases up and down",
+    "         - | the border           blank: rock, or a cell not seen yet",
+    "         Cells out of sight show what they held when last seen, dimmed,",
+    "         and none of their monsters. You see 8 cells along open floor.",
+    "",
+    "Monsters a digit, 0 to 9 or a to f: the sum of its traits",
+    "           1  smart: takes the shortest path, remembers where it saw you",
+    "           2  telepathic: always knows where you are",
+    "           4  tunnelling: digs through rock, leaving a corridor",
+    "           8  erratic: moves at random about half of the time",
+    "         so 0 has none of them and f all four. Whoever steps onto a",
+    "         character kills it, monsters each other too.",
+};
+// clang-format on
+
+/* The row of the help screen that names the colours, when there are any. */
+static constexpr int HELP_COLOUR_ROW = 22;
+
+static void help_colours(const game_view_t *v)
+{
+  struct word {
+    const char *text;
+    short pair;
+    attr_t attr;
+  };
+  static constexpr word WORDS[] = {
+      {"Colours  ", 0, A_NORMAL},
+      {"neither 1 nor 2", PAIR_WANDERER, A_NORMAL},
+      {", ", 0, A_NORMAL},
+      {"smart", PAIR_SMART, A_NORMAL},
+      {", ", 0, A_NORMAL},
+      {"telepathic", PAIR_TELEPATH, A_NORMAL},
+      {", ", 0, A_NORMAL},
+      {"both", PAIR_HUNTER, A_NORMAL},
+      {"; bright ones tunnel.", 0, A_NORMAL},
+  };
+  int x = 0;
+  for (const word &w : WORDS) {
+    put(v, HELP_COLOUR_ROW, x, w.text, w.attr, w.pair);
+    x += static_cast<int>(strlen(w.text));
+  }
+}
+
+void view_help(game_view_t *v)
+{
+  werase(stdscr);
+  int y = 0;
+  for (const char *line : HELP)
+    put(v, y++, 0, line);
+  if (v->colour)
+    help_colours(v);
+  wrefresh(stdscr);
+  v->repaint = true;
+}
+
+uint32_t view_history_start(const message_log_t *log)
+{
+  return log->count > HISTORY_ROWS ? log->count - HISTORY_ROWS : 0;
+}
+
+void view_history(game_view_t *v, const message_log_t *log, uint32_t first)
+{
+  werase(stdscr);
+  const uint32_t shown = min(log->count - first, HISTORY_ROWS);
+  char title[128]; /* room for any count; put cuts it to the row */
+  if (log->count <= HISTORY_ROWS)
+    snprintf(title, sizeof title, "Messages, newest last. Any key goes back.");
+  else
+    snprintf(title, sizeof title,
+             "Messages %u-%u of %u, newest last. k/Up older, j/Down newer, other keys back.",
+             first + 1, first + shown, log->count);
+  put(v, 0, 0, title);
+  for (uint32_t i = 0; i < shown; i++) {
+    char line[SCREEN_WIDTH + 1];
+    message_log_line(message_log_entry(log, first + i), line, sizeof line);
+    put(v, static_cast<int>(i) + 1, 0, line);
+  }
+  wrefresh(stdscr);
+  v->repaint = true;
+}
+
+bool view_history_page(const message_log_t *log, uint32_t *first, int key)
+{
+  const uint32_t last_page = view_history_start(log);
+  /* Paging keys page only when there is more than a screen to show. */
+  if (last_page == 0)
+    return false;
+  if (key == KEY_UP || key == 'k' || key == KEY_PPAGE) {
+    *first = *first > HISTORY_ROWS ? *first - HISTORY_ROWS : 0;
+    return true;
+  }
+  if (key == KEY_DOWN || key == 'j' || key == KEY_NPAGE) {
+    *first = min(*first + HISTORY_ROWS, last_page);
+    return true;
+  }
+  return false;
+}

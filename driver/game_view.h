@@ -1,0 +1,71 @@
+#ifndef GAME_VIEW_H
+#define GAME_VIEW_H
+
+/*
+ * What the player sees of a game on the curses screen: the message line,
+ * the level as the player remembers it (or the true level, to reveal it),
+ * the status line on the last row, colour where the terminal has it, and
+ * the help and message history screens. The level is drawn by the screen
+ * module's draw_dungeon and draw_position; colour goes on afterwards.
+ */
+
+#include "draw_dungeon.h"
+#include "game_rules.h"
+#include "map_memory.h"
+#include "message_log.h"
+
+/* The status line's screen row, below the map and a blank row. */
+#define STATUS_ROW (SCREEN_HEIGHT - 1)
+
+typedef struct game_view {
+  map_memory_t memory; /* what the player has seen of this level */
+  bool reveal;         /* draw the true level, every monster on it */
+  bool colour;         /* put colour on after drawing */
+  uint32_t seed;       /* shown on the status line */
+  uint32_t level;      /* the game's levels when last drawn; a new level is forgotten */
+  bool repaint;        /* the next view_show draws the whole screen */
+  bool unknown_key;    /* the last key meant nothing: an empty message line says where help is */
+  uint8_t sight[MAP_HEIGHT][MAP_WIDTH]; /* pc_sight as last drawn: cells leaving it change */
+} game_view_t;
+
+QOVARN_BEGIN_C
+
+/* Sets v up after init_screen: colour when colour is allowed and the
+ * screen has it; nothing seen yet. */
+void view_init(game_view_t *v, bool reveal, bool colour, uint32_t seed);
+
+/* Whether the environment allows colour: NO_COLOR is unset or empty. */
+bool colour_allowed(void);
+
+/* Puts what changed in g on the screen (all of it after a repaint or on a
+ * new level), the message line (g's message, or where help is after an
+ * unknown key) and the status line, and refreshes. Clears g's redraw and
+ * dirty marks. False when memory ran out for what the player has seen; the
+ * screen is then left as it was. */
+bool view_show(game_view_t *v, game_t *g);
+
+/* Replaces the message line with text and refreshes. */
+void view_ask(const char *text);
+
+/* Draws the help screen and refreshes; the next view_show draws the game
+ * again. */
+void view_help(game_view_t *v);
+
+/* The first entry of the history's last page: where it opens. */
+uint32_t view_history_start(const message_log_t *log);
+
+/* Draws the message history from entry first, newest last, and refreshes;
+ * the next view_show draws the game again. */
+void view_history(game_view_t *v, const message_log_t *log, uint32_t first);
+
+/* A key typed on the history screen: true, with *first moved, when it pages
+ * (k or Up older, j or Down newer, when there is more than a screen);
+ * false when it leaves. */
+bool view_history_page(const message_log_t *log, uint32_t *first, int key);
+
+/* Releases what the memory holds. */
+void view_free(game_view_t *v);
+
+QOVARN_END_C
+
+#endif /* GAME_VIEW_H */
