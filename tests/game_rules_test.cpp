@@ -489,6 +489,52 @@ TEST(Commands, TheScoreCountsThePlayersKillsTurnsAndDepth)
   EXPECT_EQ(g.kills, 1u) << "kills are the whole game's";
 }
 
+TEST(Commands, UpStopsAtTheFirstLevelAndEveryStaircaseIsANewLevel)
+{
+  /* Each step names what it would catch: < taking the depth below 1, or a
+   * level change that the screen would not see. */
+  Level level(at(10, 10));
+  level.open(2, 10, 30, 10);
+  level.g.d.downstair_count = 1;
+  level.g.d.downstair_list = static_cast<position_t *>(malloc(sizeof(position_t)));
+  level.g.d.downstair_list[0] = at(10, 10);
+  level.g.monsters_wanted = 1;
+  level.start(1);
+  level.monster(at(30, 10), 0); /* far off: the game goes on */
+  game_t &g = level.g;
+  const auto staircase_here = [&](bool up) {
+    position_t *&list = up ? g.d.upstair_list : g.d.downstair_list;
+    uint16_t &count = up ? g.d.upstair_count : g.d.downstair_count;
+    free(list);
+    list = static_cast<position_t *>(malloc(sizeof(position_t)));
+    list[0] = g.pc.pos;
+    count = 1;
+  };
+  struct Step {
+    const char *name;
+    command_t command;
+    uint32_t depth, levels;
+  };
+  const Step steps[] = {
+      {"the start", COMMAND_NONE, 1, 1},
+      {"a rest is no new level", COMMAND_REST, 1, 1},
+      {"down one", COMMAND_DOWNSTAIRS, 2, 2},
+      {"down another", COMMAND_DOWNSTAIRS, 3, 3},
+      {"up one", COMMAND_UPSTAIRS, 2, 4},
+      {"up to the first", COMMAND_UPSTAIRS, 1, 5},
+      {"up from the first: another first level", COMMAND_UPSTAIRS, 1, 6},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.command == COMMAND_UPSTAIRS || step.command == COMMAND_DOWNSTAIRS)
+      staircase_here(step.command == COMMAND_UPSTAIRS);
+    game_command(&g, step.command);
+    ASSERT_EQ(g.state, GAME_PLAYING);
+    EXPECT_EQ(g.depth, step.depth);
+    EXPECT_EQ(g.levels, step.levels);
+  }
+}
+
 TEST(Commands, SteppingOntoAStaircaseSaysWhichWayItLeads)
 {
   /* The player's symbol covers the staircase, so the message line names it. */

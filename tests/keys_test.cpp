@@ -44,6 +44,14 @@ TEST(Keys, EachMoveOnItsLetterDigitKeypadAndArrow)
   }
 }
 
+TEST(Keys, TheScreensKeysMeanNothingToTheRules)
+{
+  /* Recordings made before help and the history existed may hold these
+   * keys; they must still take no time when such a recording replays. */
+  for (int key : std::vector<int>{HELP_KEY, HISTORY_KEY})
+    EXPECT_EQ(command_for_key(key), COMMAND_NONE) << "key " << key;
+}
+
 TEST(Keys, MovesGoWhereTheirNameSays)
 {
   /* The player in the middle of an open block; one step each way. */
