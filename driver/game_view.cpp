@@ -109,8 +109,9 @@ static void colour_cell(dungeon_t *d, int y, int x, bool in_sight)
     attr = A_BOLD;
     pair = PAIR_STAIRS;
   }
+  /* Out of sight, only dim: bright and dim at once is no look at all. */
   if (!in_sight)
-    attr |= A_DIM;
+    attr = A_DIM;
   if (attr != A_NORMAL || pair != 0)
     mvwchgat(stdscr, y + 1, x, 1, attr, pair, nullptr);
 }

@@ -13,10 +13,12 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -78,6 +80,16 @@ Screen expected_map(game_t *g)
   return rows;
 }
 
+/* The last row: depth, turns and monsters on the left, the seed on the
+ * right. */
+std::string status_row(uint32_t depth, uint32_t turns, uint32_t monsters, uint32_t seed)
+{
+  std::string row = row_of("Depth " + std::to_string(depth) + "  Turn " + std::to_string(turns) +
+                           "  Monsters " + std::to_string(monsters));
+  const std::string right = "Seed " + std::to_string(seed);
+  return row.replace(row.size() - right.size(), right.size(), right);
+}
+
 Screen map_of(const Screen &s)
 {
   return Screen(s.begin() + 1, s.begin() + 1 + MAP_HEIGHT);
@@ -135,34 +147,49 @@ std::vector<Key> rests_until_lost(uint32_t seed, uint32_t monsters, int most)
   return lost ? keys : std::vector<Key>{};
 }
 
-/* Keys for the game from seed in which the player walks down the distance
- * map to the nearest monster each turn, if that wins within most keys. */
-std::vector<Key> chase_until_won(uint32_t seed, uint32_t monsters, int most)
+/* The key that takes the player one step down the floor's distance map
+ * towards target; rest when no step brings it nearer. */
+char step_toward(game_t *g, position_t target)
 {
   static const char move_keys[] = "yku"
                                   "h l"
                                   "bjn";
+  static uint32_t dist[MAP_HEIGHT][MAP_WIDTH];
+  dijkstra_from_pos(&g->d, dist, 1, target.x, target.y);
+  char best = '.';
+  uint32_t best_dist = dist[g->pc.pos.y][g->pc.pos.x];
+  for (int dy = -1; dy <= 1; dy++) {
+    for (int dx = -1; dx <= 1; dx++) {
+      if (dist[g->pc.pos.y + dy][g->pc.pos.x + dx] < best_dist) {
+        best_dist = dist[g->pc.pos.y + dy][g->pc.pos.x + dx];
+        best = move_keys[(dy + 1) * 3 + dx + 1];
+      }
+    }
+  }
+  return best;
+}
+
+/* The first monster still standing, or null. */
+const character_t *first_alive(const game_t &g)
+{
+  for (uint32_t i = 0; i < g.monster_count; i++) {
+    if (g.monsters[i].alive)
+      return &g.monsters[i];
+  }
+  return nullptr;
+}
+
+/* Keys for the game from seed in which the player walks down the distance
+ * map to the nearest monster each turn, if that wins within most keys. */
+std::vector<Key> chase_until_won(uint32_t seed, uint32_t monsters, int most)
+{
   game_t g;
   EXPECT_TRUE(game_start(&g, seed, monsters, false));
   std::vector<Key> keys;
-  static uint32_t dist[MAP_HEIGHT][MAP_WIDTH];
   while (g.state == GAME_PLAYING && static_cast<int>(keys.size()) < most) {
-    const character_t *prey = nullptr;
-    for (uint32_t i = 0; i < g.monster_count && !prey; i++)
-      prey = g.monsters[i].alive ? &g.monsters[i] : nullptr;
-    dijkstra_from_pos(&g.d, dist, 1, prey->pos.x, prey->pos.y);
-    char best = '.';
-    uint32_t best_dist = dist[g.pc.pos.y][g.pc.pos.x];
-    for (int dy = -1; dy <= 1; dy++) {
-      for (int dx = -1; dx <= 1; dx++) {
-        if (dist[g.pc.pos.y + dy][g.pc.pos.x + dx] < best_dist) {
-          best_dist = dist[g.pc.pos.y + dy][g.pc.pos.x + dx];
-          best = move_keys[(dy + 1) * 3 + dx + 1];
-        }
-      }
-    }
-    keys.push_back(letter(best));
-    game_command(&g, command_for_key(best));
+    const char key = step_toward(&g, first_alive(g)->pos);
+    keys.push_back(letter(key));
+    game_command(&g, command_for_key(key));
   }
   const bool won = g.state == GAME_WON;
   game_end(&g);
@@ -202,7 +229,8 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
   game_t g;
   ASSERT_TRUE(game_start(&g, SEED, MONSTERS, false));
   TempDir dir;
-  Terminal t(dir, "--seed " + std::to_string(SEED) + " --monsters " + std::to_string(MONSTERS));
+  Terminal t(dir, "--seed " + std::to_string(SEED) + " --monsters " + std::to_string(MONSTERS) +
+                      " --reveal");
 
   Screen s = t.wait_for(shows_map);
   ASSERT_TRUE(shows_map(s)) << show(s);
@@ -238,7 +266,7 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
   game_end(&g);
 
   if (!over) {
-    t.send_keys({"Q"});
+    t.send_keys({"Q", "y"});
     EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
     EXPECT_TRUE(t.settings_kept());
     s = t.capture();
@@ -395,7 +423,8 @@ TEST(Play, AGameCutOffBySignalLeavesEveryKeyAndReplaysToTheLast)
     SCOPED_TRACE(row.name);
     TempDir dir;
     {
-      Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 4 --record game.rec",
+      Terminal t(dir,
+                 "--seed " + std::to_string(game.seed) + " --monsters 4 --record game.rec --reveal",
                  SCREEN_WIDTH, SCREEN_HEIGHT, LEAVES_ITS_PID);
       ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
       t.send_keys(names(typed));
@@ -418,7 +447,7 @@ TEST(Play, AGameCutOffBySignalLeavesEveryKeyAndReplaysToTheLast)
       codes.push_back(k.code);
     EXPECT_EQ(recorded, codes) << "every key typed is in the file";
 
-    Terminal replay(dir, "--replay game.rec");
+    Terminal replay(dir, "--replay game.rec --reveal");
     const std::string stops = row_of("The recording stops here, cut short after " +
                                      std::to_string(typed.size()) + " keys. Press a key.");
     const Screen s = replay.wait_for([&](const Screen &now) { return now[0] == stops; });
@@ -447,7 +476,8 @@ TEST(Play, ARecordingThatCannotBeWrittenSaysSoAndPlayGoesOn)
   ASSERT_LT(fitting + 2, game.keys.size());
 
   TempDir dir;
-  Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 1 --record game.rec",
+  Terminal t(dir,
+             "--seed " + std::to_string(game.seed) + " --monsters 1 --record game.rec --reveal",
              SCREEN_WIDTH, SCREEN_HEIGHT, small_files);
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   /* The first key that does not fit: its turn says why at once. */
@@ -467,7 +497,7 @@ TEST(Play, ARecordingThatCannotBeWrittenSaysSoAndPlayGoesOn)
   s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
   EXPECT_EQ(map_of(s), want) << show(s);
   EXPECT_EQ(s[0].find("Recording"), std::string::npos) << show(s);
-  t.send_keys({"Q"});
+  t.send_keys({"Q", "y"});
   EXPECT_EQ(t.wait_for_exit(), 1);
   EXPECT_EQ(t.error_output(), "Error: Cannot write recording game.rec: File too large; it holds "
                               "the first " +
@@ -489,7 +519,7 @@ TEST(Play, AReplayOnAnotherSavedLevelIsRefused)
   auto run_and_quit = [&](const std::string &args) {
     Terminal t(dir, args);
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-    t.send_keys({"Q"});
+    t.send_keys({"Q", "y"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
   };
   run_and_quit("--seed 31 --monsters 2 --save");
@@ -527,7 +557,7 @@ TEST(Play, ASavedLevelLoadsAgain)
   {
     Terminal t(dir, "--seed 31 --monsters 2 --save");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-    t.send_keys({"Q"});
+    t.send_keys({"Q", "y"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
   }
   ASSERT_TRUE(std::filesystem::exists(dir.path() + "/.qovarn/dungeon"));
@@ -543,10 +573,10 @@ TEST(Play, ASavedLevelLoadsAgain)
     game_end(&g);
   }
 
-  Terminal t(dir, "--seed 32 --monsters 3 --load");
+  Terminal t(dir, "--seed 32 --monsters 3 --load --reveal");
   const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
   EXPECT_EQ(map_of(s), want) << show(s);
-  t.send_keys({"Q"});
+  t.send_keys({"Q", "y"});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
 }
 
@@ -604,6 +634,7 @@ TEST(Play, TheScreenIsLaidOutAt80By24WhateverTheTerminalSays)
   for (const std::string &row : expected_map(&g))
     want.push_back(row);
   want.resize(SCREEN_HEIGHT, std::string(SCREEN_WIDTH, ' '));
+  want[SCREEN_HEIGHT - 1] = status_row(1, 0, 8, 2027);
   game_end(&g);
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -612,9 +643,9 @@ TEST(Play, TheScreenIsLaidOutAt80By24WhateverTheTerminalSays)
       row.resize(static_cast<size_t>(r.width), ' ');
     pane.resize(static_cast<size_t>(r.height), std::string(static_cast<size_t>(r.width), ' '));
     TempDir dir;
-    Terminal t(dir, "--seed 2027 --monsters 8", r.width, r.height, r.under);
+    Terminal t(dir, "--seed 2027 --monsters 8 --reveal", r.width, r.height, r.under);
     EXPECT_TRUE(screen_is(t.wait_for(pane), pane));
-    t.send_keys({"Q"});
+    t.send_keys({"Q", "y"});
     EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
   }
 }
@@ -717,8 +748,8 @@ TEST(Resize, DownAndBackGivesTheScreenOfATwinNeverResized)
     return playing ? all : std::vector<Key>{};
   });
   ASSERT_FALSE(game.keys.empty()) << "no seed survives the keys";
-  const std::string args =
-      "--seed " + std::to_string(game.seed) + " --monsters " + std::to_string(MONSTERS);
+  const std::string args = "--seed " + std::to_string(game.seed) + " --monsters " +
+                           std::to_string(MONSTERS) + " --reveal";
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     game_t g;
@@ -768,7 +799,7 @@ TEST(Signals, EachGivesTheTerminalBackAndEndsTheProgramAsKilledByIt)
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     TempDir dir;
-    Terminal t(dir, "--seed 2027 --monsters 8 --record game.rec");
+    Terminal t(dir, "--seed 2027 --monsters 8 --record game.rec --reveal");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     t.send_keys(names(typed));
     const Screen played = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
@@ -861,6 +892,467 @@ TEST(EndScreens, AHeldKeyCannotSkipEitherOne)
   }
 }
 
+/*
+ * What the player sees, worked out here from the true level as the game is
+ * played in process: a cell in sight looks as the level has it, a cell
+ * seen before as it looked when last seen with nobody on it, any other
+ * cell is blank; the border is always drawn. A new level starts unseen.
+ */
+class Seen {
+public:
+  explicit Seen(game_t *g) : g_(g) { look(); }
+
+  /* Takes in what the player sees now; call it after every command. */
+  void look()
+  {
+    if (g_->levels != level_) {
+      level_ = g_->levels;
+      for (int y = 0; y < MAP_HEIGHT; y++) {
+        for (int x = 0; x < MAP_WIDTH; x++)
+          last_[y][x] = is_border(y, x) ? get_map_char(&g_->d, y, x) : ' ';
+      }
+    }
+    for (int y = 0; y < MAP_HEIGHT; y++) {
+      for (int x = 0; x < MAP_WIDTH; x++) {
+        if (!g_->d.pc_sight[y][x])
+          continue;
+        character_t *standing = g_->d.characters[y][x];
+        g_->d.characters[y][x] = nullptr;
+        last_[y][x] = get_map_char(&g_->d, y, x);
+        g_->d.characters[y][x] = standing;
+      }
+    }
+  }
+
+  void command(int key)
+  {
+    game_command(g_, command_for_key(key));
+    look();
+  }
+
+  /* The map rows the screen must show. */
+  Screen map() const
+  {
+    Screen rows;
+    for (int y = 0; y < MAP_HEIGHT; y++) {
+      std::string row;
+      for (int x = 0; x < MAP_WIDTH; x++)
+        row += g_->d.pc_sight[y][x] ? get_map_char(&g_->d, y, x) : last_[y][x];
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  /* Cells seen before that are out of sight now and not blank. */
+  int remembered() const
+  {
+    int n = 0;
+    for (int y = 1; y < MAP_HEIGHT - 1; y++) {
+      for (int x = 1; x < MAP_WIDTH - 1; x++)
+        n += !g_->d.pc_sight[y][x] && last_[y][x] != ' ';
+    }
+    return n;
+  }
+
+private:
+  game_t *g_;
+  uint32_t level_ = 0;
+  char last_[MAP_HEIGHT][MAP_WIDTH];
+};
+
+uint32_t alive(const game_t &g)
+{
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < g.monster_count; i++)
+    n += g.monsters[i].alive ? 1 : 0;
+  return n;
+}
+
+TEST(View, TheFirstScreenShowsOnlyWhatThePlayerSeesAndRevealShowsAll)
+{
+  game_t g;
+  ASSERT_TRUE(game_start(&g, 2027, 8, false));
+  const Seen seen(&g);
+  const Screen want = seen.map();
+  ASSERT_NE(want, expected_map(&g)) << "the player sees the whole level: no test";
+  TempDir dir;
+  Terminal t(dir, "--seed 2027 --monsters 8");
+  const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
+  EXPECT_TRUE(screen_is(map_of(s), want));
+  for (uint32_t i = 0; i < g.monster_count; i++) {
+    const position_t p = g.monsters[i].pos;
+    EXPECT_EQ(s[p.y + 1][p.x], ' ') << "monster " << i << ", out of sight, is drawn";
+  }
+  EXPECT_EQ(s[SCREEN_HEIGHT - 1], status_row(1, 0, 8, 2027));
+
+  Terminal revealed(dir, "--seed 2027 --monsters 8 --reveal");
+  const Screen all = expected_map(&g);
+  EXPECT_TRUE(screen_is(
+      map_of(revealed.wait_for([&](const Screen &now) { return map_of(now) == all; })), all));
+  game_end(&g);
+}
+
+/* Keys for the game from seed in which the player walks towards the first
+ * monster until it stands in sight, then walks back the way it came until
+ * the monster is out of sight again: if that happens within most keys,
+ * with the game still on. */
+std::vector<Key> sees_a_monster_and_leaves(uint32_t seed, uint32_t monsters, int most)
+{
+  const auto opposite = [](char key) {
+    static const char from[] = "ykuhlbjn.";
+    static const char to[] = "njblhuky.";
+    return to[strchr(from, key) - from];
+  };
+  game_t g;
+  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  std::vector<Key> keys;
+  const character_t *m = first_alive(g);
+  while (g.state == GAME_PLAYING && m->alive && !g.d.pc_sight[m->pos.y][m->pos.x] &&
+         static_cast<int>(keys.size()) < most) {
+    keys.push_back(letter(step_toward(&g, m->pos)));
+    game_command(&g, command_for_key(keys.back().code));
+  }
+  for (size_t back = keys.size(); back-- > 0 && g.state == GAME_PLAYING && m->alive &&
+                                  g.d.pc_sight[m->pos.y][m->pos.x] &&
+                                  static_cast<int>(keys.size()) < most;) {
+    keys.push_back(letter(opposite(keys[back].name[0])));
+    game_command(&g, command_for_key(keys.back().code));
+  }
+  const bool left = g.state == GAME_PLAYING && m->alive && !g.d.pc_sight[m->pos.y][m->pos.x];
+  game_end(&g);
+  return left ? keys : std::vector<Key>{};
+}
+
+TEST(View, ARoomLeftBehindStaysDrawnWithoutItsMonsters)
+{
+  const Scripted game =
+      first_seed([](uint32_t seed) { return sees_a_monster_and_leaves(seed, 1, 60); });
+  ASSERT_FALSE(game.keys.empty()) << "no seed shows a monster and leaves it behind";
+  game_t g;
+  ASSERT_TRUE(game_start(&g, game.seed, 1, false));
+  Seen seen(&g);
+  for (const Key &k : game.keys)
+    seen.command(k.code);
+  const Screen want = seen.map();
+  EXPECT_GT(seen.remembered(), 20);
+
+  TempDir dir;
+  Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 1");
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  t.send_keys(names(game.keys));
+  const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
+  EXPECT_TRUE(screen_is(map_of(s), want)) << "seed " << game.seed;
+  const position_t p = first_alive(g)->pos;
+  EXPECT_NE(s[p.y + 1][p.x], first_alive(g)->symbol) << "the monster left behind is drawn";
+  game_end(&g);
+}
+
+/* The eight moves by key. */
+struct Move {
+  char key;
+  int dx, dy;
+};
+constexpr Move MOVES[] = {{'y', -1, -1}, {'k', 0, -1}, {'u', 1, -1}, {'h', -1, 0},
+                          {'l', 1, 0},   {'b', -1, 1}, {'j', 0, 1},  {'n', 1, 1}};
+
+/* A key that moves the player of g into rock, if any does. */
+std::optional<Key> into_rock(const game_t &g)
+{
+  for (const Move &m : MOVES) {
+    if (g.d.hardness[g.pc.pos.y + m.dy][g.pc.pos.x + m.dx] != 0)
+      return letter(m.key);
+  }
+  return std::nullopt;
+}
+
+/* Keys for the game from seed that chase the first monster until one
+ * monster is killed, with the game still on, if that happens within most
+ * keys. */
+std::vector<Key> chase_until_a_kill(uint32_t seed, uint32_t monsters, int most)
+{
+  game_t g;
+  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  std::vector<Key> keys;
+  while (g.state == GAME_PLAYING && g.monsters_alive == monsters &&
+         static_cast<int>(keys.size()) < most) {
+    keys.push_back(letter(step_toward(&g, first_alive(g)->pos)));
+    game_command(&g, command_for_key(keys.back().code));
+  }
+  const bool killed = g.state == GAME_PLAYING && g.monsters_alive == monsters - 1;
+  game_end(&g);
+  return killed ? keys : std::vector<Key>{};
+}
+
+TEST(View, TheStatusLineCountsTurnsAndMonsters)
+{
+  /* A key into rock takes no time; every chasing key steps or rests. */
+  const Scripted game = first_seed([](uint32_t seed) { return chase_until_a_kill(seed, 3, 40); });
+  ASSERT_FALSE(game.keys.empty()) << "no seed kills a monster within 40 keys";
+  game_t g;
+  ASSERT_TRUE(game_start(&g, game.seed, 3, false));
+  const std::optional<Key> blocked = into_rock(g);
+  ASSERT_TRUE(blocked) << "open floor all round the player";
+  game_command(&g, command_for_key(blocked->code));
+  for (const Key &k : game.keys)
+    game_command(&g, command_for_key(k.code));
+  ASSERT_EQ(alive(g), 2u);
+  game_end(&g);
+
+  TempDir dir;
+  Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 3");
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  EXPECT_EQ(t.capture()[SCREEN_HEIGHT - 1], status_row(1, 0, 3, game.seed));
+  t.send_keys({blocked->name});
+  Screen s = t.wait_for([](const Screen &now) { return now[0] == row_of("Rock blocks the way."); });
+  EXPECT_EQ(s[SCREEN_HEIGHT - 1], status_row(1, 0, 3, game.seed)) << show(s);
+  t.send_keys(names(game.keys));
+  const std::string want = status_row(1, static_cast<uint32_t>(game.keys.size()), 2, game.seed);
+  s = t.wait_for([&](const Screen &now) { return now[SCREEN_HEIGHT - 1] == want; });
+  EXPECT_EQ(s[SCREEN_HEIGHT - 1], want) << show(s);
+}
+
+/* Keys for the game from seed that walk to the first down staircase and
+ * take it, if that happens within most keys. */
+std::vector<Key> takes_the_stairs_down(uint32_t seed, uint32_t monsters, int most)
+{
+  game_t g;
+  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  std::vector<Key> keys;
+  const position_t stair = g.d.downstair_list[0];
+  while (g.state == GAME_PLAYING && g.depth == 1 && static_cast<int>(keys.size()) < most) {
+    const bool there = g.pc.pos.x == stair.x && g.pc.pos.y == stair.y;
+    keys.push_back(there ? letter('>') : letter(step_toward(&g, stair)));
+    game_command(&g, command_for_key(keys.back().code));
+  }
+  const bool down = g.state == GAME_PLAYING && g.depth == 2;
+  game_end(&g);
+  return down ? keys : std::vector<Key>{};
+}
+
+TEST(View, AStaircaseDownLeadsOneDeeperToALevelNotYetSeen)
+{
+  const Scripted game =
+      first_seed([](uint32_t seed) { return takes_the_stairs_down(seed, 2, 80); });
+  ASSERT_FALSE(game.keys.empty()) << "no seed reaches a staircase down";
+  game_t g;
+  ASSERT_TRUE(game_start(&g, game.seed, 2, false));
+  Seen seen(&g);
+  for (const Key &k : game.keys)
+    seen.command(k.code);
+  const Screen want = seen.map();
+  const std::string status =
+      status_row(2, static_cast<uint32_t>(game.keys.size() - 1), 2, game.seed);
+
+  TempDir dir;
+  Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 2");
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  t.send_keys(names(game.keys));
+  const Screen s = t.wait_for(
+      [&](const Screen &now) { return map_of(now) == want && now[SCREEN_HEIGHT - 1] == status; });
+  EXPECT_TRUE(screen_is(map_of(s), want)) << "seed " << game.seed;
+  EXPECT_EQ(s[SCREEN_HEIGHT - 1], status) << show(s);
+  game_end(&g);
+}
+
+TEST(View, HelpAndTheHistoryTakeNoTime)
+{
+  /* Each screen's key, something on that screen, and the screen after a
+   * key there must be the one before; then one rest must give the rules'
+   * screen after one rest, every monster in view. */
+  /* A seed whose player starts beside rock, for a message to repeat. */
+  const Scripted game = first_seed([](uint32_t seed) {
+    game_t g;
+    EXPECT_TRUE(game_start(&g, seed, 8, false));
+    const std::optional<Key> blocked = into_rock(g);
+    game_end(&g);
+    return blocked ? std::vector<Key>{*blocked} : std::vector<Key>{};
+  });
+  ASSERT_FALSE(game.keys.empty()) << "no seed starts beside rock";
+  const Key blocked = game.keys[0];
+  game_t g;
+  ASSERT_TRUE(game_start(&g, game.seed, 8, false));
+  TempDir dir;
+  Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 8 --reveal");
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  t.send_keys({blocked.name, blocked.name});
+  const Screen before =
+      t.wait_for([](const Screen &now) { return now[0] == row_of("Rock blocks the way."); });
+  ASSERT_EQ(before[0], row_of("Rock blocks the way.")) << show(before);
+  game_command(&g, command_for_key(blocked.code));
+  game_command(&g, command_for_key(blocked.code));
+
+  /* The key that leaves moves the player, were it taken as a move. */
+  struct Row {
+    const char *name;
+    std::string key;
+    std::vector<std::string> top; /* the screen's first rows */
+  };
+  const Row rows[] = {
+      {"help",
+       "?",
+       {row_of("Qovarn: kill every monster on the level.                  Any key goes back.")}},
+      {"history",
+       "C-p",
+       {row_of("Messages, newest last. Any key goes back."),
+        row_of("Kill the 8 monsters! Move hjklyubn/arrows, rest ., stairs < >, quit Q."),
+        row_of("Rock blocks the way. (x2)"), row_of("")}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    t.send_keys({r.key});
+    const auto shows_top = [&](const Screen &now) {
+      return std::equal(r.top.begin(), r.top.end(), now.begin());
+    };
+    const Screen s = t.wait_for(shows_top);
+    EXPECT_TRUE(shows_top(s)) << show(s);
+    t.send_keys({"Left"});
+    EXPECT_TRUE(screen_is(t.wait_for(before), before));
+  }
+  t.send_keys({"."});
+  game_command(&g, COMMAND_REST);
+  const Screen want = expected_map(&g);
+  const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
+  EXPECT_TRUE(screen_is(map_of(s), want));
+  EXPECT_EQ(s[SCREEN_HEIGHT - 1], status_row(1, 1, alive(g), game.seed));
+  game_end(&g);
+}
+
+/* The colours as the terminal counts them. */
+enum { BLACK, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE };
+
+TEST(View, ColourShowsWhoIsWhoAndWhatIsOutOfSightUnlessTheTerminalOrNoColorSaysNo)
+{
+  /* The whole level, so that monsters of several kinds, in sight and out
+   * of it, are all on the screen. */
+  game_t g;
+  ASSERT_TRUE(game_start(&g, 2027, 8, false));
+  const Screen plain = expected_map(&g);
+  TempDir dir;
+  Terminal t(dir, "--seed 2027 --monsters 8 --reveal");
+  ASSERT_TRUE(screen_is(map_of(t.wait_for([&](const Screen &now) { return map_of(now) == plain; })),
+                        plain));
+  const StyledScreen styled = t.capture_styled();
+  int out_of_sight = 0;
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++) {
+      const StyledCell &got = styled[y + 1][x];
+      SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ") '" + got.ch + "'");
+      ASSERT_EQ(got.ch, plain[y][x]);
+      const bool in_sight = g.d.pc_sight[y][x] != 0;
+      const character_t *c = g.d.characters[y][x];
+      StyledCell want{.ch = got.ch};
+      if (got.ch == ' ') {
+        EXPECT_EQ(got.foreground, -1);
+        continue;
+      }
+      if (c && c->player) {
+        want.foreground = WHITE;
+        want.bold = true;
+      } else if (c) {
+        static constexpr int HUE[] = {GREEN, YELLOW, MAGENTA,
+                                      RED}; /* by the smart and telepathic bits */
+        want.foreground = HUE[c->monster->characteristics & 3];
+        want.bold = (c->monster->characteristics & NPC_TUNNEL) != 0;
+      } else if (got.ch == '<' || got.ch == '>') {
+        want.foreground = CYAN;
+        want.bold = true;
+      }
+      if (!in_sight) {
+        want.bold = false;
+        want.dim = true;
+        out_of_sight++;
+      }
+      EXPECT_EQ(got.foreground, want.foreground);
+      EXPECT_EQ(got.bold, want.bold);
+      EXPECT_EQ(got.dim, want.dim);
+      EXPECT_EQ(got.background, -1);
+    }
+  }
+  EXPECT_GT(out_of_sight, 100);
+  t.send_keys({"Q", "y"});
+  EXPECT_EQ(t.wait_for_exit(), 0);
+
+  struct Row {
+    const char *name;
+    std::vector<std::string> under;
+  };
+  const Row rows[] = {
+      {"NO_COLOR set", {"env", "NO_COLOR=1"}},
+      {"a terminal without colour", {"env", "TERM=vt100"}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Terminal bare(dir, "--seed 2027 --monsters 8 --reveal", SCREEN_WIDTH, SCREEN_HEIGHT, r.under);
+    const Screen s = bare.wait_for([&](const Screen &now) { return map_of(now) == plain; });
+    EXPECT_TRUE(screen_is(map_of(s), plain));
+    std::string raw;
+    bare.capture_styled(&raw);
+    EXPECT_EQ(raw.find('\033'), std::string::npos) << "attributes on a plain screen";
+  }
+  game_end(&g);
+}
+
+TEST(View, QAsksFirstAndUnknownKeysPointToHelp)
+{
+  /* Only the keys the rules take are recorded: not Q answered with n, not
+   * help or the history, but the unknown key and the Q answered with y. */
+  TempDir dir;
+  Terminal t(dir, "--seed 2027 --monsters 8 --record game.rec");
+  const Screen first = t.wait_for(shows_map);
+  ASSERT_TRUE(shows_map(first));
+  t.send_keys({"Q"});
+  Screen s = t.wait_for([](const Screen &now) {
+    return now[0] == row_of("Really quit? y quits, any other key goes back.");
+  });
+  ASSERT_EQ(s[0], row_of("Really quit? y quits, any other key goes back.")) << show(s);
+  t.send_keys({"n"});
+  EXPECT_TRUE(screen_is(t.wait_for(first), first));
+  t.send_keys({"?", "Enter", "C-p", "Enter", "x"});
+  s = t.wait_for(
+      [](const Screen &now) { return now[0] == row_of("Unknown key: press ? for help."); });
+  EXPECT_EQ(s[0], row_of("Unknown key: press ? for help.")) << show(s);
+  EXPECT_EQ(map_of(s), map_of(first));
+  t.send_keys({"Q", "y"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  EXPECT_TRUE(t.settings_kept());
+
+  recording_t r;
+  char error[512];
+  ASSERT_TRUE(recording_read((dir.path() + "/game.rec").c_str(), &r, error, sizeof error)) << error;
+  EXPECT_EQ(std::vector<int>(r.keys, r.keys + r.key_count), (std::vector<int>{'x', 'Q'}));
+  recording_free(&r);
+  Terminal replay(dir, "--replay game.rec");
+  EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
+}
+
+TEST(View, RecordingsMadeBeforeTheScreensKeysReplayToTheirEnd)
+{
+  /* Before help, the history and the quit question, ? and Ctrl-P were
+   * keys that meant nothing and Q quit at once; such recordings must play
+   * as they did: the one to its lose screen, the other to its quit. */
+  const Scripted game = first_seed([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
+  ASSERT_FALSE(game.keys.empty()) << "no seed lost within 30 rests";
+  const std::string head =
+      "qovarn-recording 1\nseed " + std::to_string(game.seed) + "\nmonsters 12\nlevel new\n";
+  std::string lost = head + "key 63\nkey 16\n";
+  for (size_t i = 0; i < game.keys.size(); i++)
+    lost += std::string(i == 1 ? "key 63\nkey 120\n" : "") + "key 46\n";
+  TempDir dir;
+  dir.write("lost.rec", lost + "end\n");
+  dir.write("quit.rec", head + "key 63\nkey 16\nkey 46\nkey 81\nend\n");
+
+  Terminal to_lose(dir, "--replay lost.rec");
+  const Screen s =
+      to_lose.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+  EXPECT_TRUE(shows_banner(s, lose_string)) << to_lose.error_output() << show(s);
+  to_lose.send_keys({"Enter"});
+  EXPECT_EQ(to_lose.wait_for_exit(), 0) << to_lose.error_output();
+
+  Terminal to_quit(dir, "--replay quit.rec");
+  EXPECT_EQ(to_quit.wait_for_exit(), 0) << to_quit.error_output();
+  EXPECT_TRUE(to_quit.settings_kept());
+}
+
 /* The program run with no terminal at all: standard input /dev/null,
  * output and errors caught, TERM unset, in dir, which is also its HOME. */
 RunResult run_without_terminal(const TempDir &dir, const std::string &args)
@@ -937,8 +1429,9 @@ TEST(Program, HelpNamesEveryOptionAndVersionPrintsOneLine)
   const RunResult help = run_without_terminal(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char *option : {"--seed N", "--monsters N", "--load", "--save", "--record FILE",
-                             "--replay FILE", "--scores", "-h, --help", "--version"})
+  for (const char *option :
+       {"--seed N", "--monsters N", "--load", "--save", "--record FILE", "--replay FILE",
+        "--export-html FILE PAGE", "--reveal", "--scores", "-h, --help", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
   const RunResult short_help = run_without_terminal(dir, "-h");

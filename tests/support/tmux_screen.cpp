@@ -182,6 +182,70 @@ Screen TmuxScreen::capture() const
   return screen;
 }
 
+namespace {
+
+/* Applies one select-graphic-rendition sequence's parameters to cell. */
+void apply_sgr(const std::string &params, StyledCell *cell)
+{
+  std::istringstream in(params);
+  std::vector<int> codes;
+  for (std::string p; std::getline(in, p, ';');)
+    codes.push_back(p.empty() ? 0 : std::atoi(p.c_str()));
+  if (codes.empty())
+    codes.push_back(0);
+  for (int c : codes) {
+    if (c == 0) {
+      *cell = StyledCell{};
+    } else if (c == 1) {
+      cell->bold = true;
+    } else if (c == 2) {
+      cell->dim = true;
+    } else if (c == 22) {
+      cell->bold = cell->dim = false;
+    } else if (c >= 30 && c <= 37) {
+      cell->foreground = c - 30;
+    } else if (c == 39) {
+      cell->foreground = -1;
+    } else if (c >= 40 && c <= 47) {
+      cell->background = c - 40;
+    } else if (c == 49) {
+      cell->background = -1;
+    }
+  }
+}
+
+} // namespace
+
+StyledScreen TmuxScreen::capture_styled(std::string *raw) const
+{
+  const std::string text = tmux({"capture-pane", "-p", "-e", "-t", SESSION});
+  if (raw)
+    *raw = text;
+  StyledScreen screen(1);
+  StyledCell pen; /* tmux carries attributes on from one row to the next */
+  for (size_t i = 0; i < text.size(); i++) {
+    const char c = text[i];
+    if (c == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
+      const size_t end = text.find_first_of("ABCDEFGHJKSTfmsu", i + 2);
+      if (end == std::string::npos)
+        break;
+      if (text[end] == 'm')
+        apply_sgr(text.substr(i + 2, end - i - 2), &pen);
+      i = end;
+    } else if (c == '\n') {
+      screen.emplace_back();
+    } else {
+      StyledCell cell = pen;
+      cell.ch = c;
+      screen.back().push_back(cell);
+    }
+  }
+  screen.resize(static_cast<size_t>(height_));
+  for (std::vector<StyledCell> &row : screen)
+    row.resize(static_cast<size_t>(width_));
+  return screen;
+}
+
 Screen TmuxScreen::wait_for(const std::function<bool(const Screen &)> &done) const
 {
   Screen last;

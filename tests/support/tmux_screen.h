@@ -27,6 +27,18 @@
 /* The rows of the pane, each exactly as wide as the pane. */
 using Screen = std::vector<std::string>;
 
+/* One cell of the pane as shown: its character and the attributes that
+ * tmux reports for it (capture-pane -e). */
+struct StyledCell {
+  char ch = ' ';
+  bool bold = false;
+  bool dim = false;
+  int foreground = -1; /* 0 to 7 as the terminal's colours count them, -1 the default */
+  int background = -1;
+  bool operator==(const StyledCell &) const = default;
+};
+using StyledScreen = std::vector<std::vector<StyledCell>>;
+
 /* Where the program runs and how large its terminal is. */
 struct PaneOptions {
   std::string dir; /* working directory and HOME; the screen's own directory when empty */
@@ -47,6 +59,12 @@ public:
   const std::string &dir() const { return dir_; }
 
   Screen capture() const;
+
+  /* The pane with the attributes of every cell, read from the escape
+   * sequences of capture-pane -e: bold, dim and the eight basic colours;
+   * anything else is ignored. raw, when given, receives the text as tmux
+   * sent it. */
+  StyledScreen capture_styled(std::string *raw = nullptr) const;
 
   /* Polls the screen until done holds or a generous deadline passes;
    * returns the last screen read either way. */
