@@ -80,13 +80,14 @@ std::vector<std::string> lines_of(const std::string &path)
   return lines;
 }
 
-/* Plays seed with n rests and a quit; the terminal once it is given back. */
+/* Plays seed with n rests and a quit (answered yes); the terminal once it
+ * is given back. */
 Screen quit_after_rests(const TempDir &dir, uint32_t seed, int rests)
 {
   Pane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
   EXPECT_TRUE(shows_map(t.wait_for(shows_map)));
   std::vector<std::string> keys(static_cast<size_t>(rests), ".");
-  keys.push_back("Q");
+  keys.insert(keys.end(), {"Q", "y"});
   t.send_keys(keys);
   EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
   EXPECT_TRUE(t.settings_kept());
@@ -162,7 +163,7 @@ TEST(Scores, ADamagedLineIsSkippedWithAWarningAndTheGameStillCounts)
                                "this line is damaged\n");
   Pane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-  t.send_keys({"Q"});
+  t.send_keys({"Q", "y"});
   EXPECT_EQ(t.wait_for_exit(), 0);
   EXPECT_EQ(t.error_output(), "Warning: " + scores_file(dir) +
                                   " has 1 damaged line (the first is line 2), skipped\n");

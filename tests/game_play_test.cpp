@@ -1140,8 +1140,8 @@ TEST(View, AStaircaseDownLeadsOneDeeperToALevelNotYetSeen)
   for (const Key &k : game.keys)
     seen.command(k.code);
   const Screen want = seen.map();
-  const std::string status =
-      status_row(2, static_cast<uint32_t>(game.keys.size() - 1), 2, game.seed);
+  const std::string status = status_row(2, static_cast<uint32_t>(game.keys.size()), 2,
+                                        game.seed); /* the staircase is a turn too */
 
   TempDir dir;
   Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 2");
