@@ -193,17 +193,17 @@ static void put(const game_view_t *v, int y, int x, const char *text, attr_t att
 static const char *const HELP[] = {
     "Qovarn: kill every monster on the level.                  Any key goes back.",
     "",
-    "Move     y k u    7 8 9    Home  Up  PgUp     Rest      .  5  space",
-    "          \\|/      \\|/         \\  |  /       Stairs    < up, > down, where",
-    "         h-+-l    4-+-6    Left -+- Right               one is underfoot",
-    "          /|\\      /|\\         /  |  \\       Quit      Q, then y",
-    "         b j n    1 2 3     End Down PgDn     Help      ?",
-    "                                              Messages  Ctrl-P, the last 50",
+    "Move     y k u    7 8 9       Home Up  PgUp    Rest      .  5  space",
+    "          \\|/      \\|/           \\ | /         Stairs    < up, > down, on one",
+    "         h-+-l    4-+-6     Left --+-- Right   Quit      Q, then y",
+    "          /|\\      /|\\           / | \\         Help      ?",
+    "         b j n    1 2 3       End Down PgDn    Messages  Ctrl-P, the last 50",
     "",
     "Map      @ you    . room floor    # corridor    < > staircases up and down",
     "         - | the border           blank: rock, or a cell not seen yet",
-    "         Cells out of sight show what they held when last seen, dimmed,",
-    "         and none of their monsters. You see 8 cells along open floor.",
+    "         Cells out of sight show what they held when last seen, without",
+    "         their monsters. You see 8 cells along open floor.",
+    "         The last row: the depth, your turns, the monsters left, the seed.",
     "",
     "Monsters a digit, 0 to 9 or a to f: the sum of its traits",
     "           1  smart: takes the shortest path, remembers where it saw you",
@@ -215,13 +215,14 @@ static const char *const HELP[] = {
 };
 // clang-format on
 
-/* The row of the help screen that names the colours, when there are any. */
-static constexpr int HELP_COLOUR_ROW = 22;
+/* The help screen's last two rows name the colours, each word in its own,
+ * when there are colours; a row break is a word of its own. */
+static constexpr int HELP_COLOUR_ROW = SCREEN_HEIGHT - 2;
 
 static void help_colours(const game_view_t *v)
 {
   struct word {
-    const char *text;
+    const char *text; /* null: the next row */
     short pair;
     attr_t attr;
   };
@@ -234,11 +235,27 @@ static void help_colours(const game_view_t *v)
       {"telepathic", PAIR_TELEPATH, A_NORMAL},
       {", ", 0, A_NORMAL},
       {"both", PAIR_HUNTER, A_NORMAL},
-      {"; bright ones tunnel.", 0, A_NORMAL},
+      {"; ", 0, A_NORMAL},
+      {"bright", PAIR_HUNTER, A_BOLD},
+      {" ones tunnel.", 0, A_NORMAL},
+      {nullptr, 0, A_NORMAL},
+      {"         ", 0, A_NORMAL},
+      {"you", PAIR_PLAYER, A_BOLD},
+      {", ", 0, A_NORMAL},
+      {"staircases", PAIR_STAIRS, A_BOLD},
+      {"; what is out of sight is ", 0, A_NORMAL},
+      {"dim", 0, A_DIM},
+      {".", 0, A_NORMAL},
   };
+  int y = HELP_COLOUR_ROW;
   int x = 0;
   for (const word &w : WORDS) {
-    put(v, HELP_COLOUR_ROW, x, w.text, w.attr, w.pair);
+    if (!w.text) {
+      y++;
+      x = 0;
+      continue;
+    }
+    put(v, y, x, w.text, w.attr, w.pair);
     x += static_cast<int>(strlen(w.text));
   }
 }
