@@ -51,9 +51,13 @@ recording_t walking_game(uint32_t keys)
     if (!alive)
       continue;
     walk.push_back(QUIT_KEY);
-    recording_t r = {.seed = seed,
+    recording_t r = {.version = RECORDING_VERSION,
+                     .seed = seed,
                      .monsters = 1,
                      .load = false,
+                     .has_digest = false,
+                     .digest = 0,
+                     .finished = true,
                      .keys = static_cast<int32_t *>(malloc(walk.size() * sizeof(int32_t))),
                      .key_count = static_cast<uint32_t>(walk.size())};
     if (r.keys)
