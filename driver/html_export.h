@@ -20,10 +20,12 @@ QOVARN_BEGIN_C
 /* Plays r, read from recording_path, and writes its page to out_path: frame
  * 0 is the first screen, frame k the screen after the k-th key, and a game
  * won or lost ends on its end screen. The screens are the terminal's, in
- * colour: what the player saw, or the whole level when reveal is set. The page is written beside
- * out_path and takes its name only once complete. False, with one line in error (no "Error: ", no
- * newline) and out_path as it was, when the keys do not fit their game (as a replay refuses them),
- * when out_path is the recording itself, or when the page cannot be written there. */
+ * colour: what the player saw, or the whole level when reveal is set. The
+ * page is written beside out_path and takes its name only once complete.
+ * False, with one line in error (no "Error: ", no newline) and out_path as
+ * it was, when the keys do not fit their game (as a replay refuses them),
+ * when out_path is the recording itself, or when the page cannot be
+ * written there. */
 bool export_html(const recording_t *r, const char *recording_path, const char *out_path,
                  bool reveal, char *error, size_t size);
 

@@ -11,6 +11,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,40 @@ Screen page_rows(BrowserPage &b)
   return b.evaluate("document.getElementById('screen').textContent.split('\\n')").get<Screen>();
 }
 
+/* Each cell that shows a character, with its look: [row, column, char,
+ * bold, dim, foreground, background], colours as the terminal numbers them
+ * (-1 its own). Blanks are left out: tmux carries its pen past them, where
+ * nothing of it shows. */
+nlohmann::json visible_looks(const StyledScreen &s)
+{
+  nlohmann::json cells = nlohmann::json::array();
+  for (size_t y = 0; y < s.size(); y++) {
+    for (size_t x = 0; x < s[y].size(); x++) {
+      const StyledCell &c = s[y][x];
+      if (c.ch != ' ')
+        cells.push_back({y, x, std::string(1, c.ch), c.bold, c.dim, c.foreground, c.background});
+    }
+  }
+  return cells;
+}
+
+/* The same of the page's screen, from its spans and the table of looks. */
+nlohmann::json visible_looks(BrowserPage &b)
+{
+  return b.evaluate(
+      "(() => { const cells = []; let y = 0, x = 0;"
+      "  for (const n of document.getElementById('screen').childNodes) {"
+      "    const look = LOOKS[n.nodeType === Node.TEXT_NODE ? 0 : Number(n.className.slice(1))];"
+      "    for (const ch of n.textContent) {"
+      "      if (ch === '\\n') { y++; x = 0; continue; }"
+      "      if (ch !== ' ') cells.push([y, x, ch, (look[0] & 1) !== 0, (look[0] & 2) !== 0,"
+      "                                  look[1], look[2]]);"
+      "      x++;"
+      "    }"
+      "  }"
+      "  return cells; })()");
+}
+
 std::string fragment(BrowserPage &b)
 {
   return b.evaluate("location.hash").get<std::string>();
@@ -178,6 +213,7 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
    * catch, and then the end screen follows. */
   const std::vector<size_t> checks = {0, 1, 4, WALK.size() / 2, keys - 1};
   std::vector<Screen> shown;
+  std::vector<nlohmann::json> looks; /* of shown, as visible_looks has them */
   TempDir dir;
   {
     TmuxScreen t({QOVARN, "--seed", std::to_string(game.seed), "--monsters",
@@ -191,6 +227,7 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
       if (!names.empty())
         t.send_keys(names);
       shown.push_back(settled_screen(t, game.steps[k]));
+      looks.push_back(visible_looks(t.capture_styled()));
     }
     std::vector<std::string> rest;
     for (; sent < keys; sent++)
@@ -198,6 +235,7 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
     t.send_keys(rest);
     shown.push_back(t.wait_for(shows_lose_banner));
     ASSERT_TRUE(shows_lose_banner(shown.back())) << show(shown.back());
+    looks.push_back(visible_looks(t.capture_styled()));
     t.send_keys({"Enter"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
   }
@@ -213,10 +251,17 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
     SCOPED_TRACE("frame " + std::to_string(checks[i]));
     b.open(file_url(page, static_cast<int>(checks[i])));
     EXPECT_TRUE(screen_is(page_rows(b), shown[i]));
+    EXPECT_EQ(visible_looks(b), looks[i]) << "the colours and attributes";
   }
   SCOPED_TRACE("the end screen");
   b.open(file_url(page, static_cast<int>(keys) + 1));
   EXPECT_TRUE(screen_is(page_rows(b), shown.back()));
+  EXPECT_EQ(visible_looks(b), looks.back());
+  /* Colour is there to compare: the player and the monsters have it. */
+  const nlohmann::json first = looks.front();
+  EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const nlohmann::json &c) {
+    return c[5] != -1;
+  })) << "no colour on the first screen";
 }
 
 TEST(ExportHtml, AnInterruptedRecordingEndsWhereItsReplayStops)
