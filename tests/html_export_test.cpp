@@ -110,6 +110,23 @@ RunResult export_page(const TempDir &dir, const std::string &recording, const st
                      environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
 }
 
+/* qovarn with args in dir, with home (dir itself when empty) as HOME and no
+ * terminal. */
+RunResult run_in(const TempDir &dir, const std::vector<std::string> &args,
+                 const std::string &home = "")
+{
+  std::vector<std::string> argv = {QOVARN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv,
+                     environment({"HOME", "TERM"}, {"HOME=" + (home.empty() ? dir.path() : home)}),
+                     dir.path());
+}
+
+bool is_one_error_line(const std::string &err)
+{
+  return err.rfind("Error: ", 0) == 0 && err.find('\n') == err.size() - 1;
+}
+
 std::string file_url(const std::string &path, int frame = -1)
 {
   return "file://" + path + (frame < 0 ? "" : "#" + std::to_string(frame));
@@ -262,6 +279,49 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
   EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const nlohmann::json &c) {
     return c[5] != -1;
   })) << "no colour on the first screen";
+}
+
+TEST(ExportHtml, WithRevealThePageShowsTheWholeLevelAsTheGameDoes)
+{
+  /* The first screen of a game, as the player sees it and revealed, and
+   * the page of a recording of that game made each way. */
+  struct Row {
+    const char *name;
+    std::vector<std::string> reveal;
+  };
+  const Row rows[] = {{"what the player sees", {}}, {"the whole level", {"--reveal"}}};
+  TempDir dir;
+  dir.write("quit.rec", recording_text(2027, 8, {QUIT_KEY}));
+  std::vector<Screen> firsts;
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::string> argv = {QOVARN, "--seed", "2027", "--monsters", "8"};
+    argv.insert(argv.end(), r.reveal.begin(), r.reveal.end());
+    Screen first;
+    nlohmann::json looks;
+    {
+      TmuxScreen t(argv, {.dir = dir.path()});
+      Screen last;
+      first = t.wait_for([&](const Screen &now) {
+        const bool steady = now[23].rfind("Depth 1", 0) == 0 && now == last;
+        last = now;
+        return steady;
+      });
+      looks = visible_looks(t.capture_styled());
+      t.send_keys({"Q", "y"});
+      ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+    }
+    std::vector<std::string> args = {"--export-html", "quit.rec", "quit.html"};
+    args.insert(args.end(), r.reveal.begin(), r.reveal.end());
+    const RunResult run = run_in(dir, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    BrowserPage b;
+    b.open(file_url(dir.path() + "/quit.html", 0));
+    EXPECT_TRUE(screen_is(page_rows(b), first));
+    EXPECT_EQ(visible_looks(b), looks);
+    firsts.push_back(first);
+  }
+  EXPECT_NE(firsts[0], firsts[1]) << "revealed or not, the same screen";
 }
 
 TEST(ExportHtml, AnInterruptedRecordingEndsWhereItsReplayStops)
@@ -435,23 +495,6 @@ std::set<std::string> names_in(const std::string &dir)
   for (const auto &e : std::filesystem::directory_iterator(dir))
     names.insert(e.path().filename().string());
   return names;
-}
-
-/* qovarn with args in dir, with home (dir itself when empty) as HOME and no
- * terminal. */
-RunResult run_in(const TempDir &dir, const std::vector<std::string> &args,
-                 const std::string &home = "")
-{
-  std::vector<std::string> argv = {QOVARN};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv,
-                     environment({"HOME", "TERM"}, {"HOME=" + (home.empty() ? dir.path() : home)}),
-                     dir.path());
-}
-
-bool is_one_error_line(const std::string &err)
-{
-  return err.rfind("Error: ", 0) == 0 && err.find('\n') == err.size() - 1;
 }
 
 TEST(ExportHtml, WhatAReplayRefusesIsRefusedInItsWords)
