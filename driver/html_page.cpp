@@ -111,8 +111,10 @@ static const char PAGE_PLAYER[] = R"PAGE(<script>
 (function () {
   const WIDTH = 80, HEIGHT = 24, CELLS = WIDTH * HEIGHT;
   /* A whole screen is kept every SNAPSHOT_EVERY frames, so that showing any
-   * frame applies at most that many changes. */
-  const SNAPSHOT_EVERY = 64;
+   * frame applies at most that many changes; a very long game keeps about
+   * MAX_SNAPSHOTS of them (a few kilobytes each) rather than one in 64. */
+  const MAX_SNAPSHOTS = 1024;
+  const SNAPSHOT_EVERY = Math.max(64, Math.ceil(FRAMES.length / MAX_SNAPSHOTS));
   const DIGITS = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_";
   const BOLD = 1, DIM = 2, REVERSE = 4, UNDERLINE = 8, BLINK = 16, ITALIC = 32;
   const DEFAULT_FG = "#d0d0d0", DEFAULT_BG = "#000000";

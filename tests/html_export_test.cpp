@@ -802,6 +802,39 @@ TEST(HtmlPage, FramesComeBackCellForCellWithTheirLooks)
       nlohmann::json({"rgb(205, 0, 0)", "rgb(64, 64, 238)", "700"}));
 }
 
+TEST(HtmlPage, AnyFrameOfAVeryLongPageIsShownWhole)
+{
+  /* So many frames that the player keeps a whole screen less often than
+   * one in 64: each frame writes its own number, so a frame shown from
+   * the wrong starting screen or with a change too many or too few shows
+   * another number. */
+  constexpr int FRAMES = 70001;
+  TempDir dir;
+  const std::string path = dir.path() + "/long.html";
+  {
+    FILE *out = fopen(path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    html_page_t *p = html_page_begin(out, "long");
+    ASSERT_NE(p, nullptr);
+    frame_t f = blank_frame();
+    for (int i = 0; i < FRAMES; i++) {
+      put_text(&f, 5, 10, "frame " + std::to_string(i) + " ");
+      ASSERT_TRUE(html_page_add_frame(p, &f));
+    }
+    EXPECT_TRUE(html_page_finish(p, "long"));
+    ASSERT_EQ(fclose(out), 0);
+  }
+  BrowserPage b;
+  for (int frame : {0, 63, 64, 68, 69, 70, 137, 138, 65535, 65536, FRAMES - 2, FRAMES - 1}) {
+    SCOPED_TRACE(frame);
+    b.open(file_url(path, frame));
+    EXPECT_EQ(page_rows(b)[5].substr(10, 13),
+              ("frame " + std::to_string(frame) + "      ").substr(0, 13));
+  }
+  b.press("ArrowLeft");
+  EXPECT_EQ(page_rows(b)[5].substr(10, 12), "frame 69999 ");
+}
+
 TEST(ScreenCapture, AFrameIsWhatTheLastRefreshShowed)
 {
   ASSERT_TRUE(capture_screen_open(EXPORT_TERM));
