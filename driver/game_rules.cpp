@@ -387,14 +387,9 @@ static void greet(game_t *g)
       g->monsters_alive, g->monsters_alive == 1 ? "" : "s");
 }
 
-bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load)
+/* The rest of game_start, once g->d holds the first level. */
+static bool start_on_level(game_t *g, uint32_t monsters)
 {
-  memset(g, 0, sizeof *g);
-  srand(seed);
-  if (load)
-    load_dungeon(&g->d);
-  else
-    gen_random_dungeon(&g->d);
   g->monsters_wanted = min(monsters, static_cast<uint32_t>(MAX_MONSTERS));
   if (!game_set_up(g, g->monsters_wanted)) {
     free_dungeon(&g->d);
@@ -403,6 +398,26 @@ bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load)
   game_place_monsters(g, g->monsters_wanted);
   greet(g);
   return true;
+}
+
+bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load)
+{
+  memset(g, 0, sizeof *g);
+  srand(seed);
+  if (load)
+    load_dungeon(&g->d);
+  else
+    gen_random_dungeon(&g->d);
+  return start_on_level(g, monsters);
+}
+
+bool game_start_on(game_t *g, uint32_t seed, uint32_t monsters, dungeon_t *level)
+{
+  memset(g, 0, sizeof *g);
+  srand(seed);
+  g->d = *level;
+  *level = {};
+  return start_on_level(g, monsters);
 }
 
 /* A staircase leads to a fresh level with fresh monsters, in the records

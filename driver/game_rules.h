@@ -109,6 +109,11 @@ QOVARN_BEGIN_C
  * out. */
 bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load);
 
+/* game_start with load set, on level instead of the save file's: the game
+ * takes level's lists, leaving level empty. The random draws are the same,
+ * so a level kept from the save file gives the game it gave then. */
+bool game_start_on(game_t *g, uint32_t seed, uint32_t monsters, dungeon_t *level);
+
 /* Carries out the player's command; when it took time, the monsters act
  * until the player's turn comes again or the game is over. A command that
  * takes no time (a move into rock, a staircase that is not there, an

@@ -29,6 +29,7 @@ const char *const USAGE =
     "                  write the recorded game FILE as the web page PAGE\n"
     "  --reveal        draw the whole level and every monster, seen or not\n"
     "  --scores        print the best games from $HOME/.qovarn/scores and exit\n"
+    "  --discard       remove the saved game, $HOME/.qovarn/game, and exit\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n";
 
@@ -76,20 +77,42 @@ static bool number_option(int argc, char *argv[], int *i, uint32_t max, uint32_t
   return true;
 }
 
+/* The options that shape a new game, the first given. */
+static const char *game_option(const options_t *o)
+{
+  return o->seed_given       ? "--seed"
+         : o->monsters_given ? "--monsters"
+         : o->load           ? "--load"
+         : o->save           ? "--save"
+         : o->record_path    ? "--record"
+                             : nullptr;
+}
+
+const char *options_new_game(const options_t *o)
+{
+  const char *option = game_option(o);
+  return option ? option : o->replay_path ? "--replay" : nullptr;
+}
+
 /* An option that takes the game from a recording refuses every option
  * that would start or keep a game of its own. */
 static bool check_from_recording(const options_t *o, const char *option, char *error, size_t size)
 {
-  const char *clash = o->seed_given                      ? "--seed"
-                      : o->monsters_given                ? "--monsters"
-                      : o->load                          ? "--load"
-                      : o->save                          ? "--save"
-                      : o->record_path                   ? "--record"
-                      : o->replay_path && o->export_path ? "--replay"
-                                                         : nullptr;
+  const char *clash = game_option(o);
+  if (!clash && o->replay_path && o->export_path)
+    clash = "--replay";
   if (!clash)
     return true;
   snprintf(error, size, "%s takes the game from its file and refuses %s", option, clash);
+  return false;
+}
+
+static bool check_discard(const options_t *o, char *error, size_t size)
+{
+  const char *clash = options_new_game(o);
+  if (!clash)
+    return true;
+  snprintf(error, size, "--discard only removes the saved game and refuses %s", clash);
   return false;
 }
 
@@ -107,6 +130,8 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
       o->scores = true;
     } else if (strcmp(a, "--reveal") == 0) {
       o->reveal = true;
+    } else if (strcmp(a, "--discard") == 0) {
+      o->discard = true;
     } else if (strcmp(a, "--load") == 0) {
       o->load = true;
     } else if (strcmp(a, "--save") == 0) {
@@ -139,6 +164,8 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
       return false;
     }
   }
+  if (o->discard && !check_discard(o, error, size))
+    return false;
   if (o->export_path)
     return check_from_recording(o, "--export-html", error, size);
   return !o->replay_path || check_from_recording(o, "--replay", error, size);

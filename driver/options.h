@@ -13,7 +13,8 @@
 typedef struct options {
   bool help;
   bool version;
-  bool scores; /* print the scores table and exit */
+  bool scores;  /* print the scores table and exit */
+  bool discard; /* remove the saved game and exit */
   bool load;
   bool save;
   bool reveal;     /* draw the whole level, not only what the player has seen */
@@ -31,13 +32,18 @@ QOVARN_BEGIN_C
 
 /* Reads argv[1] to argv[argc - 1] into o. Options: --seed N, --monsters N,
  * --load, --save, --record FILE, --replay FILE, --export-html FILE PAGE,
- * --reveal, --scores, --help (or -h), --version; a later repeat wins.
- * --replay and --export-html take the seed, the monsters and the level from
- * their file, so they refuse --seed, --monsters, --load, --save and
- * --record, and each other. On a bad
+ * --reveal, --scores, --discard, --help (or -h), --version; a later repeat
+ * wins. --replay and --export-html take the seed, the monsters and the
+ * level from their file, so they refuse --seed, --monsters, --load, --save
+ * and --record, and each other; --discard refuses every option that
+ * options_new_game names. On a bad
  * argument returns false and writes one line (no "Error: ", no newline)
  * into error. */
 bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t size);
+
+/* The first option in o that would start a game other than a saved one
+ * (say "--seed"), or null when there is none. */
+const char *options_new_game(const options_t *o);
 
 /* Reads text as a decimal number of at most max: digits only, at least one,
  * nothing before or after. False, with *value untouched, otherwise. */
