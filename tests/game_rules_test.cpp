@@ -12,11 +12,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "game_level.h"
+#include "generator.h"
+#include "keys.h"
+#include "save_file.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -578,6 +583,38 @@ TEST(Game, RulesHoldTurnByTurnAndOneSeedGivesOneGame)
     EXPECT_EQ(snapshot(second), end);
     game_end(&second);
   }
+}
+
+TEST(Game, ALevelHeldInMemoryGivesTheGameOfTheSaveFile)
+{
+  /* A level saved, then played from the save file and from a copy of its
+   * bytes: the same monsters, the same moves, the same end. */
+  TempDir home;
+  ScopedHome scoped(home.path());
+  std::filesystem::create_directory(home.save_dir());
+  dungeon_t level = {};
+  srand(77);
+  gen_random_dungeon(&level);
+  save_dungeon(&level);
+  free_dungeon(&level);
+  const std::string bytes = read_text(home.save_file());
+  ASSERT_EQ(parse_dungeon(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &level),
+            nullptr);
+
+  /* One game after the other: they draw from the one random stream. */
+  const std::vector<int> keys = wandering_keys();
+  game_t g;
+  ASSERT_TRUE(game_start(&g, 9, 12, true));
+  for (int key : keys)
+    game_command(&g, command_for_key(key));
+  const std::string from_file = snapshot(g);
+  game_end(&g);
+  ASSERT_TRUE(game_start_on(&g, 9, 12, &level));
+  EXPECT_EQ(level.room_list, nullptr) << "the game took the level's lists";
+  for (int key : keys)
+    game_command(&g, command_for_key(key));
+  EXPECT_EQ(snapshot(g), from_file);
+  game_end(&g);
 }
 
 TEST(Game, ZeroMonstersIsWonAtOnce)

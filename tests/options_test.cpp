@@ -158,6 +158,9 @@ TEST(Options, RefusesWhatItCannotRead)
       {{"--x\ny"}, "unknown option \"--x\\ny\""},
       {{"--\033[2Jx"}, "unknown option \"--\\033[2Jx\""},
       {{"--seed", "1\r"}, "not \"1\\r\""},
+      {{"--discard", "--seed", "1"}, "--discard only removes the saved game and refuses --seed"},
+      {{"--replay", "f", "--discard"},
+       "--discard only removes the saved game and refuses --replay"},
   };
   for (const Row &r : rows) {
     Args a(r.args);
@@ -167,6 +170,40 @@ TEST(Options, RefusesWhatItCannotRead)
     EXPECT_FALSE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error));
     EXPECT_NE(strstr(error, r.error), nullptr) << error;
   }
+}
+
+TEST(Options, NamesTheFirstOptionThatStartsAnotherGame)
+{
+  /* With a saved game waiting, these are refused; the rest work as ever. */
+  struct Row {
+    std::vector<std::string> args;
+    const char *option; /* null: none starts another game */
+  };
+  const Row rows[] = {
+      {{}, nullptr},
+      {{"--scores"}, nullptr},
+      {{"--discard"}, nullptr},
+      {{"--help", "--version"}, nullptr},
+      {{"--seed", "3"}, "--seed"},
+      {{"--monsters", "3"}, "--monsters"},
+      {{"--load"}, "--load"},
+      {{"--save"}, "--save"},
+      {{"--record", "r"}, "--record"},
+      {{"--replay", "r"}, "--replay"},
+  };
+  for (const Row &r : rows) {
+    Args a(r.args);
+    SCOPED_TRACE(r.args.empty() ? "no options" : r.args[0]);
+    options_t o;
+    char error[256] = "";
+    ASSERT_TRUE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error)) << error;
+    EXPECT_STREQ(options_new_game(&o), r.option);
+  }
+  Args both({"--scores", "--discard"});
+  options_t o;
+  char error[256] = "";
+  ASSERT_TRUE(parse_options(both.argc(), both.argv.data(), &o, error, sizeof error));
+  EXPECT_TRUE(o.scores && o.discard);
 }
 
 } // namespace
