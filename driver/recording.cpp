@@ -329,16 +329,23 @@ static bool write_lines(recording_writer_t *w, const char *text, size_t len)
   return true;
 }
 
+/* The lines before the keys into head (HEAD_LINES * WRITTEN_LINE_SIZE
+ * bytes); their length. */
+static int format_head(char *head, uint32_t seed, uint32_t monsters, bool load, uint64_t digest)
+{
+  char level[WRITTEN_LINE_SIZE] = "level new";
+  if (load)
+    snprintf(level, sizeof level, "level saved %016" PRIx64, digest);
+  return snprintf(head, HEAD_LINES * WRITTEN_LINE_SIZE,
+                  RECORDING_HEADER "\nseed %u\nmonsters %u\n%s\n", seed, monsters, level);
+}
+
 bool recording_create(recording_writer_t *w, const char *path, uint32_t seed, uint32_t monsters,
                       bool load, uint64_t digest)
 {
   *w = {.fd = -1, .error = 0, .length = 0, .keys = 0};
-  char level[WRITTEN_LINE_SIZE] = "level new";
-  if (load)
-    snprintf(level, sizeof level, "level saved %016" PRIx64, digest);
-  char head[4 * WRITTEN_LINE_SIZE];
-  const int len = snprintf(head, sizeof head, RECORDING_HEADER "\nseed %u\nmonsters %u\n%s\n", seed,
-                           monsters, level);
+  char head[HEAD_LINES * WRITTEN_LINE_SIZE];
+  const int len = format_head(head, seed, monsters, load, digest);
   w->fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (w->fd < 0)
     return false;
@@ -350,10 +357,30 @@ bool recording_create(recording_writer_t *w, const char *path, uint32_t seed, ui
   return false;
 }
 
+/* The line of key into line (WRITTEN_LINE_SIZE bytes); its length. */
+static int format_key(char *line, int key)
+{
+  return snprintf(line, WRITTEN_LINE_SIZE, "key %d\n", key);
+}
+
+bool recording_write(FILE *f, const recording_t *r)
+{
+  char line[HEAD_LINES * WRITTEN_LINE_SIZE];
+  format_head(line, r->seed, r->monsters, r->load, r->digest);
+  fputs(line, f);
+  for (uint32_t i = 0; i < r->key_count; i++) {
+    format_key(line, r->keys[i]);
+    fputs(line, f);
+  }
+  if (r->finished)
+    fputs("end\n", f);
+  return !ferror(f);
+}
+
 bool recording_add_key(recording_writer_t *w, int key)
 {
   char line[WRITTEN_LINE_SIZE];
-  const int len = snprintf(line, sizeof line, "key %d\n", key);
+  const int len = format_key(line, key);
   if (!write_lines(w, line, static_cast<size_t>(len)))
     return false;
   w->keys++;

@@ -106,6 +106,11 @@ bool recording_keys_fit(const recording_t *r, uint32_t used, bool playing, const
 bool recording_create(recording_writer_t *w, const char *path, uint32_t seed, uint32_t monsters,
                       bool load, uint64_t digest);
 
+/* Writes r to f as a recording of this version: the lines before the
+ * keys (a saved level with r->digest when r->load), every key and, when
+ * r->finished, "end". False when the stream reports an error. */
+bool recording_write(FILE *f, const recording_t *r);
+
 /* Adds the line of key, from 0 to RECORDED_KEY_MAX. False when this write
  * or an earlier one failed (w->error says why). */
 bool recording_add_key(recording_writer_t *w, int key);

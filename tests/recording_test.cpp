@@ -129,6 +129,45 @@ TEST(Recordings, ManyKeysAndASavedLevelReadBackInBothVersions)
   }
 }
 
+TEST(Recordings, AWholeRecordingWrittenAtOnceIsTheFileTheWriterMakes)
+{
+  /* A saved level with a digest whose bytes all differ, keys of one and of
+   * several digits, and both endings. */
+  const std::vector<int> keys = {'l', 5, 0xFFFF, 260};
+  const uint64_t digest = 0x0123456789abcdefu;
+  for (bool finished : {false, true}) {
+    SCOPED_TRACE(finished ? "finished" : "interrupted");
+    TempDir dir;
+    const std::string path = dir.path() + "/game.txt";
+    recording_writer_t w;
+    ASSERT_TRUE(recording_create(&w, path.c_str(), 4000000000u, 7, true, digest));
+    for (int key : keys)
+      ASSERT_TRUE(recording_add_key(&w, key));
+    if (finished)
+      ASSERT_TRUE(recording_finish(&w));
+    else
+      recording_close(&w);
+
+    std::vector<int32_t> codes(keys.begin(), keys.end());
+    recording_t r = {.version = RECORDING_VERSION,
+                     .seed = 4000000000u,
+                     .monsters = 7,
+                     .load = true,
+                     .has_digest = true,
+                     .digest = digest,
+                     .finished = finished,
+                     .keys = codes.data(),
+                     .key_count = static_cast<uint32_t>(codes.size())};
+    char *text = nullptr;
+    size_t len = 0;
+    FILE *f = open_memstream(&text, &len);
+    ASSERT_TRUE(recording_write(f, &r));
+    fclose(f);
+    EXPECT_EQ(std::string(text, len), read_text(path));
+    free(text);
+  }
+}
+
 TEST(Recordings, ADamagedFileIsRefusedWithItsLine)
 {
   const std::string head = RECORDING_HEADER "\nseed 1\nmonsters 2\nlevel new\n";
