@@ -29,10 +29,10 @@ static constexpr size_t STAIR_BYTES = 2;
 static constexpr size_t MARKER_BYTES = sizeof FILETYPE_MARKER - 1;
 static constexpr size_t HEADER_BYTES = MARKER_BYTES + 4 + 4; /* marker, version, size */
 static constexpr size_t GRID_BYTES = MAP_WIDTH * MAP_HEIGHT;
-/* The longest file that can hold data: every count at its 16-bit maximum.
- * The loader reads no further. */
-static constexpr size_t MAX_FILE_BYTES =
-    SAVE_FILE_FIXED_SIZE + (ROOM_BYTES + 2 * STAIR_BYTES) * UINT16_MAX;
+/* The loader reads no further. */
+static constexpr size_t MAX_FILE_BYTES = SAVE_FILE_MAX_SIZE;
+static_assert(MAX_FILE_BYTES == SAVE_FILE_FIXED_SIZE + (ROOM_BYTES + 2 * STAIR_BYTES) * UINT16_MAX,
+              "a room and two staircases an entry, 65535 entries");
 
 static_assert(MARKER_BYTES == 12, "the marker is 12 bytes, no terminator");
 static_assert(HEADER_BYTES + 2 + GRID_BYTES + 3 * 2 == SAVE_FILE_FIXED_SIZE,

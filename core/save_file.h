@@ -26,6 +26,8 @@
 /* Header, player cell, hardness grid and the three counts: the size of a
  * file with empty lists. */
 #define SAVE_FILE_FIXED_SIZE 1708
+/* The largest file that holds data: every count at its 16-bit maximum. */
+#define SAVE_FILE_MAX_SIZE (SAVE_FILE_FIXED_SIZE + 8 * 65535)
 
 QOVARN_BEGIN_C
 

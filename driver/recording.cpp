@@ -238,7 +238,8 @@ static const char *read_keys(reader_t *rd)
   return read_line(rd) == LINE_NONE ? nullptr : "something follows \"end\"";
 }
 
-bool recording_read_stream(FILE *f, const char *name, recording_t *r, char *error, size_t size)
+bool recording_read_stream(FILE *f, const char *name, uint32_t lines_before, recording_t *r,
+                           char *error, size_t size)
 {
   recording_t scratch = {};
   reader_t rd = {.f = f, .r = &scratch, .line_no = 0, .room = 0, .read_error = 0, .line = {}};
@@ -254,8 +255,8 @@ bool recording_read_stream(FILE *f, const char *name, recording_t *r, char *erro
   if (rd.read_error != 0)
     snprintf(error, size, "Cannot read recording %s: %s", shown, strerror(rd.read_error));
   else
-    snprintf(error, size, "recording %s is damaged at line %" PRIu32 ": %s", shown, rd.line_no,
-             why);
+    snprintf(error, size, "recording %s is damaged at line %" PRIu32 ": %s", shown,
+             lines_before + rd.line_no, why);
   recording_free(&scratch);
   *r = {};
   return false;
@@ -272,7 +273,7 @@ bool recording_read(const char *path, recording_t *r, char *error, size_t size)
              strerror(why));
     return false;
   }
-  const bool read = recording_read_stream(f, path, r, error, size);
+  const bool read = recording_read_stream(f, path, 0, r, error, size);
   fclose(f);
   return read;
 }

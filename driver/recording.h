@@ -81,8 +81,11 @@ QOVARN_BEGIN_C
 bool recording_read(const char *path, recording_t *r, char *error, size_t size);
 
 /* recording_read from a stream open for reading; name stands for it in
- * the error. The stream stays the caller's. */
-bool recording_read_stream(FILE *f, const char *name, recording_t *r, char *error, size_t size);
+ * the error, whose line numbers count the lines_before lines of the file
+ * that were read before the recording began. The stream stays the
+ * caller's. */
+bool recording_read_stream(FILE *f, const char *name, uint32_t lines_before, recording_t *r,
+                           char *error, size_t size);
 
 void recording_free(recording_t *r);
 

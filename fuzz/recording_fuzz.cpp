@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fail("could not open the input");
   recording_t r;
   char error[256];
-  const bool read = recording_read_stream(f, "input", &r, error, sizeof error);
+  const bool read = recording_read_stream(f, "input", 0, &r, error, sizeof error);
   fclose(f);
   if (!read) {
     check_refusal(r, error);

@@ -1,0 +1,254 @@
+/*
+ * The saved game's file. Reading is as strict as the recording reader,
+ * whose stream it hands the rest of the file to: the lines before the
+ * recording are read into a scratch record, bounded in length, and the
+ * level is parsed (then let go) to prove it is a level with the digest
+ * the recording names. Only then does the caller's record get anything.
+ *
+ * Writing goes through file_replace, so the file on disk is always a whole
+ * saved game: the new one or the one before.
+ */
+#include "game_save.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_replace.h"
+#include "options.h"
+#include "report.h"
+#include "save_file.h"
+
+/* Level bytes on a line of hexadecimal digits. */
+static constexpr size_t LEVEL_BYTES_PER_LINE = 32;
+
+/* Longer than any line before the recording: 64 digits, "level 526988". */
+static constexpr size_t LINE_SIZE = 2 * LEVEL_BYTES_PER_LINE + 2;
+
+static_assert(SAVE_FILE_FIXED_SIZE == 1708 && SAVE_FILE_MAX_SIZE == 525988,
+              "the reader's message states the level's sizes");
+
+static constexpr mode_t DIR_MODE = 0777; /* less the umask */
+
+static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+bool game_save_path(char *path, size_t size, char *error, size_t error_size)
+{
+  const char *home = getenv("HOME");
+  if (!home) {
+    snprintf(error, error_size, "HOME is not set, so there is no saved game file");
+    return false;
+  }
+  if (static_cast<size_t>(snprintf(path, size, "%s" GAME_SAVE_FILENAME, home)) >= size) {
+    snprintf(error, error_size, "HOME is too long for a saved game file path");
+    return false;
+  }
+  return true;
+}
+
+void game_save_free(game_save_t *s)
+{
+  recording_free(&s->game);
+  free(s->level);
+  *s = {};
+}
+
+/* ---- reading ---- */
+
+/* The reader's place in the lines before the recording. */
+typedef struct save_reader {
+  FILE *f;
+  uint32_t line_no; /* of the last line read */
+  char line[LINE_SIZE];
+} save_reader_t;
+
+/* The next line without its newline; false when there is none, it lacks
+ * its newline, holds a zero byte or is too long. */
+static bool next_line(save_reader_t *rd)
+{
+  rd->line_no++;
+  if (!fgets(rd->line, sizeof rd->line, rd->f))
+    return false;
+  /* A zero byte ends the string short of the newline. */
+  const size_t len = strlen(rd->line);
+  if (len == 0 || rd->line[len - 1] != '\n')
+    return false;
+  rd->line[len - 1] = '\0';
+  return true;
+}
+
+static int hex_value(char c)
+{
+  const char *at = c != '\0' ? strchr(HEX_DIGITS, c) : nullptr;
+  return at ? static_cast<int>(at - HEX_DIGITS) : -1;
+}
+
+/* The level's size lines of hexadecimal digits into s->level. */
+static const char *read_level_bytes(save_reader_t *rd, game_save_t *s)
+{
+  s->level = static_cast<uint8_t *>(malloc(s->level_size));
+  if (!s->level)
+    return "out of memory for the level";
+  for (size_t done = 0; done < s->level_size;) {
+    if (!next_line(rd))
+      return "expected a line of the level";
+    const size_t n = min(LEVEL_BYTES_PER_LINE, s->level_size - done);
+    if (strlen(rd->line) != 2 * n)
+      return "expected a line of the level";
+    for (size_t i = 0; i < n; i++) {
+      const int high = hex_value(rd->line[2 * i]);
+      const int low = hex_value(rd->line[2 * i + 1]);
+      if (high < 0 || low < 0)
+        return "expected a line of the level";
+      s->level[done++] = static_cast<uint8_t>(high << 4 | low);
+    }
+  }
+  return nullptr;
+}
+
+/* The lines before the recording into s, with *keys the count it gives. */
+static const char *read_head(save_reader_t *rd, game_save_t *s, uint32_t *keys)
+{
+  if (!next_line(rd) || strcmp(rd->line, GAME_SAVE_HEADER) != 0)
+    return "expected the header \"" GAME_SAVE_HEADER "\"";
+  if (!next_line(rd) || strncmp(rd->line, "keys ", 5) != 0 ||
+      !parse_decimal(rd->line + 5, RECORDING_KEYS_MAX, keys))
+    return "expected \"keys N\"";
+  /* The level comes next, or the recording: its header is a line to give
+   * back, so look before taking. */
+  const int c = getc(rd->f);
+  if (c == EOF || ungetc(c, rd->f) == EOF || c != 'l')
+    return nullptr;
+  uint32_t size = 0;
+  if (!next_line(rd) || strncmp(rd->line, "level ", 6) != 0 ||
+      !parse_decimal(rd->line + 6, SAVE_FILE_MAX_SIZE, &size) || size < SAVE_FILE_FIXED_SIZE)
+    return "expected \"level N\" of 1708 to 525988 bytes, or the recording";
+  s->level_size = size;
+  return read_level_bytes(rd, s);
+}
+
+/* Whether the recording fits what the lines before it said; null if so. */
+static const char *check_recording(const game_save_t *s, uint32_t keys)
+{
+  const recording_t &r = s->game;
+  if (r.finished)
+    return "its recording ends with \"end\", as only a game played to its end does";
+  if (r.key_count != keys)
+    return "its recording holds another number of keys than it says: it was cut short";
+  if (r.load != (s->level != nullptr) || (r.load && !r.has_digest))
+    return "its recording and its level disagree on where the level came from";
+  if (!r.load)
+    return nullptr;
+  dungeon_t level = {};
+  const char *why = parse_dungeon(s->level, s->level_size, &level);
+  if (why)
+    return why;
+  const bool same = dungeon_digest(&level) == r.digest;
+  free_dungeon(&level);
+  return same ? nullptr : "its level is not the one its recording was played on";
+}
+
+game_save_found_t game_save_read(const char *path, game_save_t *s, char *error, size_t size)
+{
+  *s = {};
+  static char shown[ESCAPED_PATH_SIZE];
+  escape_text(path, shown, sizeof shown);
+  FILE *f = fopen(path, "r");
+  if (!f && errno == ENOENT)
+    return GAME_SAVE_NONE;
+  if (!f) {
+    snprintf(error, size, "Cannot open the saved game %s: %s", shown, strerror(errno));
+    return GAME_SAVE_REFUSED;
+  }
+  game_save_t scratch = {};
+  save_reader_t rd = {.f = f, .line_no = 0, .line = {}};
+  uint32_t keys = 0;
+  const char *head_why = read_head(&rd, &scratch, &keys);
+  const bool unreadable = head_why && ferror(f);
+  const int read_errno = errno;
+  /* The recording reader writes its own line into error. */
+  const bool read =
+      !head_why && recording_read_stream(f, path, rd.line_no, &scratch.game, error, size);
+  fclose(f);
+  const char *why = read ? check_recording(&scratch, keys) : nullptr;
+  if (unreadable)
+    snprintf(error, size, "Cannot read the saved game %s: %s", shown, strerror(read_errno));
+  else if (head_why)
+    snprintf(error, size, "the saved game %s is damaged at line %" PRIu32 ": %s", shown, rd.line_no,
+             head_why);
+  else if (why)
+    snprintf(error, size, "the saved game %s is damaged: %s", shown, why);
+  if (!read || why) {
+    game_save_free(&scratch);
+    return GAME_SAVE_REFUSED;
+  }
+  *s = scratch;
+  return GAME_SAVE_READ;
+}
+
+/* ---- writing ---- */
+
+/* The whole file for s, laid out on f. */
+static bool lay_out(FILE *f, const game_save_t *s)
+{
+  fprintf(f, GAME_SAVE_HEADER "\nkeys %" PRIu32 "\n", s->game.key_count);
+  if (s->level) {
+    fprintf(f, "level %zu\n", s->level_size);
+    for (size_t i = 0; i < s->level_size; i++) {
+      fputc(HEX_DIGITS[s->level[i] >> 4], f);
+      fputc(HEX_DIGITS[s->level[i] & 0xf], f);
+      if ((i + 1) % LEVEL_BYTES_PER_LINE == 0 || i + 1 == s->level_size)
+        fputc('\n', f);
+    }
+  }
+  return !ferror(f) && recording_write(f, &s->game);
+}
+
+/* Makes the directory that path is in. */
+static void make_dir_of(const char *path)
+{
+  char dir[PATH_MAX];
+  const char *slash = strrchr(path, '/');
+  if (!slash || static_cast<size_t>(slash - path) >= sizeof dir)
+    return;
+  memcpy(dir, path, static_cast<size_t>(slash - path));
+  dir[slash - path] = '\0';
+  mkdir(dir, DIR_MODE);
+}
+
+bool game_save_write(const char *path, const game_save_t *s, char *error, size_t size)
+{
+  file_replacement_t r;
+  bool opened = file_replace_open(&r, path);
+  if (!opened && errno == ENOENT) {
+    make_dir_of(path);
+    opened = file_replace_open(&r, path);
+  }
+  bool saved = false;
+  if (opened && !lay_out(r.f, s)) {
+    const int why = errno != 0 ? errno : EIO;
+    file_replace_abandon(&r);
+    errno = why;
+  } else if (opened) {
+    saved = file_replace_commit(&r);
+  }
+  if (!saved)
+    snprintf(error, size, "%s", strerror(errno));
+  return saved;
+}
+
+bool game_save_remove(const char *path, char *error, size_t size)
+{
+  if (unlink(path) == 0 || errno == ENOENT)
+    return true;
+  static char shown[ESCAPED_PATH_SIZE];
+  snprintf(error, size, "Cannot remove the saved game %s: %s",
+           escape_text(path, shown, sizeof shown), strerror(errno));
+  return false;
+}

@@ -1,0 +1,76 @@
+#ifndef GAME_SAVE_H
+#define GAME_SAVE_H
+
+/*
+ * The saved game $HOME/.qovarn/game: a game stopped part way, to be taken
+ * up again exactly where it stood. One seed, one level and one series of
+ * keys give one game, so it holds the game's recording so far and, for a
+ * game on the saved level (--load), that level itself: the game needs the
+ * level's own save file no longer, which may since hold another level.
+ * Text, one item a line:
+ *
+ *   qovarn-saved-game 1     the header: the format and its version
+ *   keys 212                how many keys the recording below holds
+ *   level 1756              a --load game only: the level's bytes as
+ *   0e0b0fff...             write_dungeon lays them out, 64 lower-case
+ *                           hexadecimal digits a line, the last line shorter
+ *   qovarn-recording 2      the recording of the game so far: its seed,
+ *   ...                     monsters, level and keys, and no "end", since
+ *                           the game goes on
+ *
+ * A file that is not exactly this is damaged, and so is one whose
+ * recording holds another number of keys than it says (it was cut short)
+ * or whose level has another digest than its recording names.
+ */
+
+#include <cstddef>
+#include <cstdint>
+
+#include "recording.h"
+#include "util.h"
+
+/* Under HOME. */
+#define GAME_SAVE_FILENAME "/.qovarn/game"
+#define GAME_SAVE_HEADER "qovarn-saved-game 1"
+
+typedef struct game_save {
+  recording_t game;  /* not finished; a --load game's has its level's digest */
+  uint8_t *level;    /* a --load game's level as write_dungeon lays it out, malloc'd;
+                        null for a generated level */
+  size_t level_size; /* bytes at level */
+} game_save_t;
+
+/* What game_save_read found. */
+typedef enum game_save_found {
+  GAME_SAVE_NONE,   /* there is no saved game */
+  GAME_SAVE_READ,   /* s holds it */
+  GAME_SAVE_REFUSED /* it cannot be read or is damaged; error says which */
+} game_save_found_t;
+
+QOVARN_BEGIN_C
+
+/* HOME followed by GAME_SAVE_FILENAME into path; false when HOME is unset
+ * or the path does not fit, with one line in error (no "Error: ", no
+ * newline). */
+bool game_save_path(char *path, size_t size, char *error, size_t error_size);
+
+/* Reads the saved game at path into s. Unless it is GAME_SAVE_READ, s is
+ * empty; for GAME_SAVE_REFUSED error holds one line saying why, the path
+ * escaped. The file is never changed. */
+game_save_found_t game_save_read(const char *path, game_save_t *s, char *error, size_t size);
+
+/* Writes s to path through file_replace, making the directory first when
+ * it is missing, so a failure leaves any older saved game as it was. False
+ * with the reason (no path: it goes on the message line) in error. */
+bool game_save_write(const char *path, const game_save_t *s, char *error, size_t size);
+
+/* Removes the saved game at path; true when it is gone, or was never
+ * there. Otherwise false with one line in error. */
+bool game_save_remove(const char *path, char *error, size_t size);
+
+/* Releases what s holds and empties it; the recording's keys included. */
+void game_save_free(game_save_t *s);
+
+QOVARN_END_C
+
+#endif /* GAME_SAVE_H */

@@ -1,0 +1,263 @@
+/*
+ * The saved game's file: what is written reads back the same, for a game
+ * on a generated level and one on the saved level; a damaged file is
+ * refused with the line or the fault named and left as it was; a failed
+ * write keeps the saved game before it.
+ */
+#include "game_save.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "save_file.h"
+#include "temp_dir.h"
+
+namespace {
+
+/* A small level whose bytes differ from place to place: a room, a
+ * staircase each way, hardness rising along the rows. */
+std::string level_bytes()
+{
+  dungeon_t d = {};
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++)
+      d.hardness[y][x] = static_cast<uint8_t>(1 + (y * MAP_WIDTH + x) % 254);
+  }
+  room_t room = {.x = 3, .y = 4, .w = 5, .h = 6};
+  position_t up = {.x = 4, .y = 5};
+  position_t down = {.x = 6, .y = 7};
+  d.room_list = &room;
+  d.room_count = 1;
+  d.upstair_list = &up;
+  d.upstair_count = 1;
+  d.downstair_list = &down;
+  d.downstair_count = 1;
+  d.player_pos = {.x = 5, .y = 6};
+  char *bytes = nullptr;
+  size_t len = 0;
+  FILE *f = open_memstream(&bytes, &len);
+  EXPECT_TRUE(write_dungeon(f, &d));
+  fclose(f);
+  std::string out(bytes, len);
+  free(bytes);
+  return out;
+}
+
+uint64_t digest_of(const std::string &bytes)
+{
+  dungeon_t d = {};
+  EXPECT_EQ(parse_dungeon(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &d),
+            nullptr);
+  const uint64_t digest = dungeon_digest(&d);
+  free_dungeon(&d);
+  return digest;
+}
+
+/* A saved game of seed 0x01020304 with a few keys, on the saved level
+ * when load is set; game_save_free releases it. */
+game_save_t make_save(bool load)
+{
+  const int32_t keys[] = {'l', 'j', 0x0102, '.'};
+  game_save_t s = {};
+  s.game.version = RECORDING_VERSION;
+  s.game.seed = 0x01020304;
+  s.game.monsters = 7;
+  s.game.key_count = 4;
+  s.game.keys = static_cast<int32_t *>(malloc(sizeof keys));
+  memcpy(s.game.keys, keys, sizeof keys);
+  if (load) {
+    const std::string bytes = level_bytes();
+    s.game.load = true;
+    s.game.has_digest = true;
+    s.game.digest = digest_of(bytes);
+    s.level_size = bytes.size();
+    s.level = static_cast<uint8_t *>(malloc(bytes.size()));
+    memcpy(s.level, bytes.data(), bytes.size());
+  }
+  return s;
+}
+
+std::string written(const TempDir &dir, bool load)
+{
+  game_save_t s = make_save(load);
+  const std::string path = dir.path() + "/game";
+  char error[256] = "";
+  EXPECT_TRUE(game_save_write(path.c_str(), &s, error, sizeof error)) << error;
+  game_save_free(&s);
+  return read_text(path);
+}
+
+TEST(GameSave, WhatIsWrittenReadsBackTheSame)
+{
+  for (bool load : {false, true}) {
+    SCOPED_TRACE(load ? "on the saved level" : "on a generated level");
+    TempDir dir;
+    const std::string text = written(dir, load);
+    const std::string head = std::string(GAME_SAVE_HEADER "\nkeys 4\n") +
+                             (load ? "level " + std::to_string(level_bytes().size()) + "\n" : "");
+    EXPECT_EQ(text.substr(0, head.size()), head);
+
+    game_save_t back;
+    char error[512] = "";
+    ASSERT_EQ(game_save_read((dir.path() + "/game").c_str(), &back, error, sizeof error),
+              GAME_SAVE_READ)
+        << error;
+    game_save_t want = make_save(load);
+    EXPECT_EQ(back.game.seed, want.game.seed);
+    EXPECT_EQ(back.game.monsters, 7u);
+    EXPECT_FALSE(back.game.finished);
+    EXPECT_EQ(std::vector<int32_t>(back.game.keys, back.game.keys + back.game.key_count),
+              std::vector<int32_t>(want.game.keys, want.game.keys + 4));
+    EXPECT_EQ(back.game.load, load);
+    EXPECT_EQ(back.game.digest, want.game.digest);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(back.level), back.level_size),
+              std::string(reinterpret_cast<char *>(want.level), want.level_size));
+    game_save_free(&back);
+    game_save_free(&want);
+  }
+}
+
+TEST(GameSave, TheLevelIsItsBytesInLinesOfHexadecimalDigits)
+{
+  TempDir dir;
+  const std::string text = written(dir, true);
+  const size_t size = level_bytes().size();
+  const size_t at = text.find("level " + std::to_string(size) + "\n");
+  ASSERT_NE(at, std::string::npos);
+  size_t line = text.find('\n', at) + 1;
+  /* The level's bytes begin with its marker, "QOVARN-S2019", and version 0. */
+  EXPECT_EQ(text.substr(line, 32), "514f5641524e2d533230313900000000");
+  size_t digits = 0;
+  for (size_t lines = 0; lines < (size + 31) / 32; lines++) {
+    const size_t end = text.find('\n', line);
+    const size_t len = end - line;
+    EXPECT_EQ(len, lines + 1 < (size + 31) / 32 ? 64u : 2 * (size % 32 == 0 ? 32 : size % 32));
+    EXPECT_EQ(text.find_first_not_of("0123456789abcdef", line), end);
+    digits += len;
+    line = end + 1;
+  }
+  EXPECT_EQ(digits, 2 * size);
+  EXPECT_EQ(text.compare(line, 18, "qovarn-recording 2"), 0) << "the recording follows";
+}
+
+/* text with the first from replaced by to. */
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos)
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(GameSave, ADamagedFileIsRefusedAndLeftAsItWas)
+{
+  TempDir dir;
+  const std::string generated = written(dir, false);
+  const std::string saved_level = written(dir, true);
+  const std::string hardness_line = "level " + std::to_string(level_bytes().size()) + "\n";
+  struct Row {
+    const char *name;
+    std::string text;
+    const char *error; /* after the path */
+  } rows[] = {
+      {"another header", replaced(generated, "qovarn-saved-game 1", "qovarn-saved-game 2"),
+       " is damaged at line 1: expected the header \"qovarn-saved-game 1\""},
+      {"an empty file", "", " is damaged at line 1: expected the header"},
+      {"no key count", replaced(generated, "keys 4", "keys four"),
+       " is damaged at line 2: expected \"keys N\""},
+      {"a key cut off the end", generated.substr(0, generated.size() - 7),
+       " is damaged: its recording holds another number of keys than it says: it was cut short"},
+      {"a game played to its end", generated + "end\n",
+       " is damaged: its recording ends with \"end\""},
+      {"a level too short for one", replaced(saved_level, hardness_line, "level 20\n"),
+       " is damaged at line 3: expected \"level N\" of 1708 to 525988 bytes"},
+      {"a level line of the wrong length", replaced(saved_level, "514f", "514"),
+       " is damaged at line 4: expected a line of the level"},
+      {"a digit that is not hexadecimal", replaced(saved_level, "514f", "514g"),
+       " is damaged at line 4: expected a line of the level"},
+      {"upper-case digits", replaced(saved_level, "4f", "4F"),
+       " is damaged at line 4: expected a line of the level"},
+      {"a level changed after the game", replaced(saved_level, "0506", "0507"),
+       " is damaged: its level is not the one its recording was played on"},
+      {"a recording on the saved level without its level",
+       replaced(generated, "level new", "level saved 0123456789abcdef"),
+       " is damaged: its recording and its level disagree"},
+      {"a damaged recording", replaced(generated, "monsters 7", "monsters seven"),
+       " is damaged at line 5: expected \"monsters N\""},
+  };
+  const std::string path = dir.path() + "/game";
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    write_text(path, r.text);
+    game_save_t s = make_save(false);
+    game_save_free(&s);
+    char error[512] = "";
+    EXPECT_EQ(game_save_read(path.c_str(), &s, error, sizeof error), GAME_SAVE_REFUSED);
+    const std::string prefix = r.name == std::string("a damaged recording")
+                                   ? "recording " + path
+                                   : "the saved game " + path;
+    EXPECT_EQ(std::string(error).substr(0, prefix.size() + strlen(r.error)), prefix + r.error);
+    EXPECT_EQ(s.game.keys, nullptr);
+    EXPECT_EQ(s.level, nullptr);
+    EXPECT_EQ(read_text(path), r.text);
+  }
+}
+
+TEST(GameSave, NoFileIsNoSavedGameAndRemovingIt)
+{
+  TempDir dir;
+  const std::string path = dir.path() + "/game";
+  game_save_t s;
+  char error[256] = "";
+  EXPECT_EQ(game_save_read(path.c_str(), &s, error, sizeof error), GAME_SAVE_NONE);
+  EXPECT_TRUE(game_save_remove(path.c_str(), error, sizeof error)) << "nothing to remove";
+
+  written(dir, false);
+  EXPECT_TRUE(game_save_remove(path.c_str(), error, sizeof error)) << error;
+  EXPECT_EQ(game_save_read(path.c_str(), &s, error, sizeof error), GAME_SAVE_NONE);
+}
+
+TEST(GameSave, TheDirectoryIsMadeWhenMissing)
+{
+  TempDir dir;
+  const std::string path = dir.save_dir() + "/game";
+  game_save_t s = make_save(false);
+  char error[256] = "";
+  EXPECT_TRUE(game_save_write(path.c_str(), &s, error, sizeof error)) << error;
+  game_save_free(&s);
+  EXPECT_EQ(read_text(path), written(dir, false));
+}
+
+TEST(GameSave, AFailedWriteKeepsTheSavedGameBefore)
+{
+  TempDir dir;
+  const std::string path = dir.path() + "/game";
+  const std::string before = written(dir, false);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    /* A file-size limit below the new file's size: the write fails. */
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {.rlim_cur = 100, .rlim_max = 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    game_save_t s = make_save(true);
+    char error[256] = "";
+    const bool saved = game_save_write(path.c_str(), &s, error, sizeof error);
+    _exit(!saved && strcmp(error, strerror(EFBIG)) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read_text(path), before);
+}
+
+} // namespace
