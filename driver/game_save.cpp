@@ -38,6 +38,10 @@ static constexpr mode_t DIR_MODE = 0777; /* less the umask */
 
 static constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
+/* The first keys' room; it doubles as it fills, up to the limit. */
+static constexpr uint32_t FIRST_KEY_ROOM = 256;
+static_assert(RECORDING_KEYS_MAX <= UINT32_MAX / 2, "doubling the room cannot wrap");
+
 bool game_save_path(char *path, size_t size, char *error, size_t error_size)
 {
   const char *home = getenv("HOME");
@@ -57,6 +61,58 @@ void game_save_free(game_save_t *s)
   recording_free(&s->game);
   free(s->level);
   *s = {};
+}
+
+bool game_save_begin(game_save_t *s, uint32_t seed, uint32_t monsters, const dungeon_t *level)
+{
+  *s = {};
+  s->game = {.version = RECORDING_VERSION,
+             .seed = seed,
+             .monsters = monsters,
+             .load = level != nullptr,
+             .has_digest = level != nullptr,
+             .digest = level ? dungeon_digest(level) : 0,
+             .finished = false,
+             .keys = nullptr,
+             .key_count = 0};
+  if (!level)
+    return true;
+  char *bytes = nullptr;
+  size_t len = 0;
+  FILE *f = open_memstream(&bytes, &len);
+  bool laid_out = f && write_dungeon(f, level);
+  if (f && fclose(f) != 0)
+    laid_out = false;
+  if (!laid_out) {
+    free(bytes);
+    *s = {};
+    return false;
+  }
+  s->level = reinterpret_cast<uint8_t *>(bytes);
+  s->level_size = len;
+  return true;
+}
+
+bool game_save_add_key(game_save_t *s, int key)
+{
+  recording_t &r = s->game;
+  if (r.key_count == RECORDING_KEYS_MAX)
+    return false;
+  if (r.key_count == s->key_room) {
+    const uint32_t room = min(max(2 * s->key_room, FIRST_KEY_ROOM), RECORDING_KEYS_MAX);
+    void *keys = realloc(r.keys, static_cast<size_t>(room) * sizeof *r.keys);
+    if (!keys)
+      return false;
+    r.keys = static_cast<int32_t *>(keys);
+    s->key_room = room;
+  }
+  r.keys[r.key_count++] = key;
+  return true;
+}
+
+const char *game_save_level(const game_save_t *s, dungeon_t *d)
+{
+  return parse_dungeon(s->level, s->level_size, d);
 }
 
 /* ---- reading ---- */
@@ -120,6 +176,9 @@ static const char *read_head(save_reader_t *rd, game_save_t *s, uint32_t *keys)
   if (!next_line(rd) || strncmp(rd->line, "keys ", 5) != 0 ||
       !parse_decimal(rd->line + 5, RECORDING_KEYS_MAX, keys))
     return "expected \"keys N\"";
+  if (!next_line(rd) || (strcmp(rd->line, "reveal yes") != 0 && strcmp(rd->line, "reveal no") != 0))
+    return "expected \"reveal yes\" or \"reveal no\"";
+  s->reveal = strcmp(rd->line, "reveal yes") == 0;
   /* The level comes next, or the recording: its header is a line to give
    * back, so look before taking. */
   const int c = getc(rd->f);
@@ -146,7 +205,7 @@ static const char *check_recording(const game_save_t *s, uint32_t keys)
   if (!r.load)
     return nullptr;
   dungeon_t level = {};
-  const char *why = parse_dungeon(s->level, s->level_size, &level);
+  const char *why = game_save_level(s, &level);
   if (why)
     return why;
   const bool same = dungeon_digest(&level) == r.digest;
@@ -188,6 +247,7 @@ game_save_found_t game_save_read(const char *path, game_save_t *s, char *error, 
     game_save_free(&scratch);
     return GAME_SAVE_REFUSED;
   }
+  scratch.key_room = scratch.game.key_count;
   *s = scratch;
   return GAME_SAVE_READ;
 }
@@ -197,7 +257,8 @@ game_save_found_t game_save_read(const char *path, game_save_t *s, char *error, 
 /* The whole file for s, laid out on f. */
 static bool lay_out(FILE *f, const game_save_t *s)
 {
-  fprintf(f, GAME_SAVE_HEADER "\nkeys %" PRIu32 "\n", s->game.key_count);
+  fprintf(f, GAME_SAVE_HEADER "\nkeys %" PRIu32 "\nreveal %s\n", s->game.key_count,
+          s->reveal ? "yes" : "no");
   if (s->level) {
     fprintf(f, "level %zu\n", s->level_size);
     for (size_t i = 0; i < s->level_size; i++) {

@@ -11,6 +11,8 @@
  *
  *   qovarn-saved-game 1     the header: the format and its version
  *   keys 212                how many keys the recording below holds
+ *   reveal no               "yes" when the game draws the whole level, not
+ *                           only what the player has seen (--reveal)
  *   level 1756              a --load game only: the level's bytes as
  *   0e0b0fff...             write_dungeon lays them out, 64 lower-case
  *                           hexadecimal digits a line, the last line shorter
@@ -26,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dungeon.h"
 #include "recording.h"
 #include "util.h"
 
@@ -38,6 +41,8 @@ typedef struct game_save {
   uint8_t *level;    /* a --load game's level as write_dungeon lays it out, malloc'd;
                         null for a generated level */
   size_t level_size; /* bytes at level */
+  uint32_t key_room; /* keys game.keys has room for */
+  bool reveal;       /* the game draws the whole level */
 } game_save_t;
 
 /* What game_save_read found. */
@@ -67,6 +72,20 @@ bool game_save_write(const char *path, const game_save_t *s, char *error, size_t
 /* Removes the saved game at path; true when it is gone, or was never
  * there. Otherwise false with one line in error. */
 bool game_save_remove(const char *path, char *error, size_t size);
+
+/* Starts s for a new game of seed with monsters on each level, on level
+ * when it came from the save file (its bytes and digest are kept, so pass
+ * it before any move changes it), else on a generated level (null). No
+ * keys yet. False, with s empty, when memory runs out. */
+bool game_save_begin(game_save_t *s, uint32_t seed, uint32_t monsters, const dungeon_t *level);
+
+/* Adds key, the next one the game took. False, with s as it was, when
+ * memory runs out or s holds RECORDING_KEYS_MAX keys already. */
+bool game_save_add_key(game_save_t *s, int key);
+
+/* The level of a --load game, parsed into d (whose lists must not be
+ * allocated); null on success, else what is wrong with it. */
+const char *game_save_level(const game_save_t *s, dungeon_t *d);
 
 /* Releases what s holds and empties it; the recording's keys included. */
 void game_save_free(game_save_t *s);

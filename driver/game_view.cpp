@@ -67,7 +67,13 @@ void view_init(game_view_t *v, bool reveal, bool colour, uint32_t seed)
   v->reveal = reveal;
   v->seed = seed;
   v->repaint = true;
-  v->colour = colour && screen_has_colour();
+  if (colour)
+    view_start_colour(v);
+}
+
+void view_start_colour(game_view_t *v)
+{
+  v->colour = screen_has_colour();
   if (!v->colour)
     return;
   /* The terminal's own background, where it lets us keep it. */
@@ -130,7 +136,7 @@ static void draw_status(const game_view_t *v, const game_t *g)
   mvwaddnstr(stdscr, STATUS_ROW, SCREEN_WIDTH - right_len, right, -1);
 }
 
-bool view_show(game_view_t *v, game_t *g)
+bool view_follow(game_view_t *v, const game_t *g)
 {
   if (v->level != g->levels) {
     map_memory_free(&v->memory);
@@ -138,7 +144,12 @@ bool view_show(game_view_t *v, game_t *g)
     v->level = g->levels;
     v->repaint = true;
   }
-  if (!v->reveal && !map_memory_update(&v->memory, &g->d))
+  return v->reveal || map_memory_update(&v->memory, &g->d);
+}
+
+bool view_show(game_view_t *v, game_t *g)
+{
+  if (!view_follow(v, g))
     return false;
   dungeon_t *d = v->reveal ? &g->d : &v->memory.d;
   const bool whole = v->repaint || g->redraw;

@@ -31,8 +31,18 @@ typedef struct game_view {
 QOVARN_BEGIN_C
 
 /* Sets v up after init_screen: colour when colour is allowed and the
- * screen has it; nothing seen yet. */
+ * screen has it; nothing seen yet. With colour false it asks nothing of
+ * curses, so it may come before init_screen. */
 void view_init(game_view_t *v, bool reveal, bool colour, uint32_t seed);
+
+/* Colour from now on, when the screen has it; after init_screen. */
+void view_start_colour(game_view_t *v);
+
+/* Takes in what the player sees of g now, as view_show does before it
+ * draws, without drawing: a game played through without a screen (to
+ * resume it) remembers what it would have shown. False when memory ran
+ * out; the memory is then as it was. */
+bool view_follow(game_view_t *v, const game_t *g);
 
 /* Whether the environment allows colour: NO_COLOR is unset or empty. */
 bool colour_allowed(void);

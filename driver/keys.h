@@ -8,7 +8,7 @@
 
 #include "game_rules.h"
 
-/* The key that quits; also what the game records when input runs dry. */
+/* The key that quits; also what a replay takes when input runs dry. */
 #define QUIT_KEY 'Q'
 
 /* Keys that work the screen and take no game time. The game program takes
@@ -18,6 +18,10 @@
 #define HELP_KEY '?'
 #define HISTORY_KEY ('P' & 0x1f) /* Ctrl-P */
 #define CONFIRM_KEY 'y'          /* the answer to "Really quit?" that quits */
+
+/* The key that saves the game and quits. The game takes it, not the
+ * rules: it is neither recorded nor replayed. */
+#define SAVE_KEY 'S'
 
 QOVARN_BEGIN_C
 

@@ -23,13 +23,18 @@
 #include <cassert>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include "draw_dungeon.h"
 #include "game_rules.h"
+#include "game_save.h"
 #include "game_screen.h"
 #include "game_view.h"
 #include "html_export.h"
@@ -54,6 +59,15 @@ static constexpr int REPLAY_STEP_MS = 80;
  * screen unseen: a held key repeats far faster. The last move stays in
  * view meanwhile. */
 static constexpr int END_QUIET_MS = 300;
+
+/* A wait for a key looks this often for a hangup that came just before
+ * the wait began, since the signal cannot cut short a wait not yet begun. */
+static constexpr int HANGUP_POLL_MS = 100;
+
+/* What next_key gives when the game must be saved and the program end:
+ * the terminal hung up, or its input is gone. No key has this code. */
+static constexpr int HANGUP_KEY = -2;
+static_assert(HANGUP_KEY != ERR, "a hangup is no key, and no timeout either");
 
 /* Ctrl-L, which paints the screen afresh and is no key of the game. */
 static constexpr int REPAINT_KEY = 'L' & 0x1F;
@@ -96,20 +110,18 @@ static bool screen_fits(void)
 
 /* While the terminal is smaller than the screen, one line saying so is
  * all it shows, in a window of its own so that the game's screen stays
- * as drawn underneath. Waits for the terminal to be large enough: true
- * then; false when Q was typed or input is gone meanwhile. Every other
- * key is dropped. */
-static bool wait_until_fits(void)
+ * as drawn underneath. Waits for the terminal to be large enough: 0 then;
+ * QUIT_KEY when Q was typed meanwhile, ERR when input is gone or a signal
+ * cut the wait short. Every other key is dropped. */
+static int wait_until_fits(void)
 {
   WINDOW *notice = newwin(SCREEN_HEIGHT, SCREEN_WIDTH, 0, 0);
-  bool fits = false;
+  int ended = 0;
   for (;;) {
     int width = 0;
     int height = 0;
-    if (!terminal_size(&width, &height) || (width >= SCREEN_WIDTH && height >= SCREEN_HEIGHT)) {
-      fits = true;
+    if (!terminal_size(&width, &height) || (width >= SCREEN_WIDTH && height >= SCREEN_HEIGHT))
       break;
-    }
     if (notice) {
       werase(notice);
       mvwprintw(notice, 0, 0, "qovarn needs %d x %d; this terminal is %d x %d.", SCREEN_WIDTH,
@@ -118,18 +130,21 @@ static bool wait_until_fits(void)
       wrefresh(notice);
     }
     const int key = wgetch(stdscr);
-    if (key == QUIT_KEY || key == ERR)
+    if (key == QUIT_KEY || key == ERR) {
+      ended = key;
       break;
+    }
   }
   if (notice)
     delwin(notice);
-  return fits;
+  return ended;
 }
 
 /* The next key typed within timeout_ms (-1: however long it takes); ERR
- * when none came or input is gone. A resize or Ctrl-L paints the screen
- * afresh, and a terminal too small holds the game in wait_until_fits
- * (Q typed there comes back as Q): none of that is a key of the game. */
+ * when none came, input is gone or a signal cut the wait short. A resize
+ * or Ctrl-L paints the screen afresh, and a terminal too small holds the
+ * game in wait_until_fits (Q typed there comes back as Q): none of that is
+ * a key of the game. */
 static int typed_key(int timeout_ms)
 {
   for (;;) {
@@ -141,8 +156,9 @@ static int typed_key(int timeout_ms)
     const bool fits = screen_fits();
     if (fits && key != KEY_RESIZE && key != REPAINT_KEY)
       return key;
-    if (!fits && !wait_until_fits())
-      return QUIT_KEY;
+    const int ended = fits ? 0 : wait_until_fits();
+    if (ended != 0)
+      return ended;
     repaint();
   }
 }
@@ -175,10 +191,18 @@ static bool recording_fits(const recording_t *r, const char *path, char *error, 
   return recording_keys_fit(r, used, playing, path, error, size);
 }
 
+/* True when standard input has hung up: a wait for a key that ended
+ * with none may have ended for that. */
+static bool input_is_gone(void)
+{
+  struct pollfd in = {.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+  return poll(&in, 1, 0) == 1 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 /* The next key: from the recording when replaying (recording_fits made
- * sure there is one), else from the keyboard. Input that is gone quits.
- * A replay waits a step for each key; Q typed meanwhile stops it, and any
- * other key is dropped. */
+ * sure there is one), else from the keyboard, or HANGUP_KEY once the
+ * terminal has hung up or its input is gone. A replay waits a step for
+ * each key; Q typed meanwhile stops it, and any other key is dropped. */
 static int next_key(const recording_t *replay, uint32_t *used)
 {
   if (replay) {
@@ -187,8 +211,15 @@ static int next_key(const recording_t *replay, uint32_t *used)
       return QUIT_KEY;
     return replay->keys[(*used)++];
   }
-  const int key = typed_key(-1);
-  return key == ERR ? QUIT_KEY : key;
+  for (;;) {
+    if (terminal_hung_up())
+      return HANGUP_KEY;
+    const int key = typed_key(HANGUP_POLL_MS);
+    if (key != ERR)
+      return key;
+    if (input_is_gone())
+      return HANGUP_KEY;
+  }
 }
 
 /* The replay of an interrupted recording has played its last key with the
@@ -214,7 +245,7 @@ static void show_end(const game_t *g)
     game_screen_show_end(g);
     if (terminal_resizes() == resizes)
       return;
-    if (!screen_fits() && !wait_until_fits())
+    if (!screen_fits() && wait_until_fits() != 0)
       return;
     repaint();
   }
@@ -231,12 +262,11 @@ static void say_recording_stopped(game_t *g, const recording_writer_t *record, c
 }
 
 /* Asks before quitting: true when the answer is to quit. Input that is
- * gone quits, as it would unasked. */
+ * gone, or a hangup, goes back to the game, which is then saved. */
 static bool quit_confirmed(void)
 {
   view_ask("Really quit? y quits, any other key goes back.");
-  const int answer = typed_key(-1);
-  return answer == CONFIRM_KEY || answer == ERR;
+  return typed_key(-1) == CONFIRM_KEY;
 }
 
 /* The message history until a key that does not page it. */
@@ -268,24 +298,113 @@ static int screen_key(int key, game_view_t *v, const message_log_t *log)
   }
 }
 
-/* Plays the game to its end on the screen; false when memory ran out.
- * Every key the rules take goes to record, when there is one, as it is
- * taken. The keys that only work the screen are not the game's: they are
- * neither recorded nor, in a replay, taken as such, since a replay's keys
- * go straight to the rules as they were recorded. */
-static bool play(game_view_t *v, game_t *g, const recording_t *replay, recording_writer_t *record,
-                 const char *record_path)
+/* What a run holds, released in one place by main however the run ended. */
+typedef struct session {
+  recording_t replay; /* empty unless replaying or making a page */
+  game_t game;
+  bool game_started; /* game holds a level and its monsters */
+  game_view_t view;
+  bool view_started;                         /* view holds the memory of a level */
+  message_log_t log;                         /* the messages so far */
+  recording_writer_t writer;                 /* open while recording */
+  recording_writer_t *record;                /* &writer while recording, else null */
+  char shown_record_path[ESCAPED_PATH_SIZE]; /* the recording's path as errors show it */
+  bool played;                               /* the game ran on the screen to its end */
+  char scores[PATH_MAX];
+  /* A game played, not replayed, can be saved: how it began and every key
+   * the rules took go into save, to be written to save_path. */
+  game_save_t save;
+  char save_path[PATH_MAX];
+  bool resumed;   /* the game began as the saved game */
+  bool keys_lost; /* a key could not be kept, so the game can no longer be saved */
+  bool saved;     /* the game was saved, and the program ends with it still on */
+  bool hangup;    /* play stopped for a hangup or for input gone */
+  bool hung_up;   /* play stopped for a SIGHUP */
+  bool over;      /* the game ended (won, lost or quit) and table holds its score */
+  score_table_t table;
+  char end_error[ERROR_SIZE]; /* what went wrong as play ended, once the terminal is back */
+} session_t;
+
+/* Saves the game to s->save_path; true when play is to stop, saved or
+ * not: a hangup stops it whatever happens, and the reason for a save that
+ * failed waits in s->end_error. A save that fails on S puts its reason on
+ * the message line, and the game goes on. */
+static bool save_game(session_t *s, bool hangup)
 {
+  char why[ERROR_SIZE] = "it holds more keys than a saved game can";
+  s->saved = !s->keys_lost && game_save_write(s->save_path, &s->save, why, sizeof why);
+  if (s->saved || hangup) {
+    s->hangup = hangup;
+    s->hung_up = hangup && terminal_hung_up();
+    if (!s->saved) {
+      static char shown[ESCAPED_PATH_SIZE];
+      snprintf(s->end_error, sizeof s->end_error, "Cannot save the game in %s: %s",
+               escape_text(s->save_path, shown, sizeof shown), why);
+    }
+    return true;
+  }
+  char line[MESSAGE_SIZE];
+  snprintf(line, sizeof line, "Cannot save the game: %s.", why);
+  view_ask(line);
+  return false;
+}
+
+/* The score of the game that just ended, into s->table, and its saved
+ * game, if it had one, removed: it is over. */
+static void end_game(session_t *s)
+{
+  const game_t *g = &s->game;
+  score_t score = {.date = {},
+                   .seed = s->save.game.seed,
+                   .outcome = g->state == GAME_WON    ? SCORE_WON
+                              : g->state == GAME_LOST ? SCORE_LOST
+                                                      : SCORE_QUIT,
+                   .kills = g->kills,
+                   .turns = g->player_turns,
+                   .depth = g->depth};
+  score_set_date(&score, time(nullptr));
+  char removal[ERROR_SIZE] = "";
+  const bool removed = game_save_remove(s->save_path, removal, sizeof removal);
+  s->over = scores_add(s->scores, &score, &s->table, s->end_error, sizeof s->end_error);
+  if (!removed)
+    snprintf(s->end_error, sizeof s->end_error, "%s", removal);
+}
+
+/* Gives key to the rules, keeping what the player is told and, for a game
+ * that can be saved (keep), the key: the same for a key typed as for one
+ * of a saved game played through to resume it. */
+static void take_key(session_t *s, int key, bool keep)
+{
+  if (keep && !s->keys_lost && !game_save_add_key(&s->save, key))
+    s->keys_lost = true;
+  game_screen_command(&s->view, &s->game, key);
+  message_log_add(&s->log, s->game.message);
+}
+
+/* Plays the game until it ends or is saved; false when memory ran out.
+ * Every key the rules take goes to record, when there is one, as it is
+ * taken, and a game played (not replayed) keeps them for a save. The keys
+ * that only work the screen are not the game's: they are neither recorded
+ * nor, in a replay, taken as such, since a replay's keys go straight to the
+ * rules as they were recorded. S and a hangup save the game. */
+static bool play(session_t *s, const recording_t *replay, const char *record_path)
+{
+  game_view_t *v = &s->view;
+  game_t *g = &s->game;
+  recording_writer_t *record = s->record;
   uint32_t used = 0;
-  message_log_t log = {};
-  message_log_add(&log, g->message);
   if (!game_screen_show(v, g))
     return false;
   while (g->state == GAME_PLAYING) {
     if (replay && used == replay->key_count)
       return stop_where_cut(v, g, used);
     int key = next_key(replay, &used);
-    if (!replay && (key = screen_key(key, v, &log)) == NO_KEY) {
+    if (!replay && (key == SAVE_KEY || key == HANGUP_KEY)) {
+      if (save_game(s, key == HANGUP_KEY))
+        return true;
+      continue;
+    }
+    if (!replay && (key = screen_key(key, v, &s->log)) == NO_KEY) {
       if (!game_screen_show(v, g))
         return false;
       continue;
@@ -293,36 +412,18 @@ static bool play(game_view_t *v, game_t *g, const recording_t *replay, recording
     const bool was_recording = record && record->error == 0;
     if (record)
       recording_add_key(record, key);
-    game_screen_command(v, g, key);
+    take_key(s, key, !replay);
     if (was_recording && record->error != 0)
       say_recording_stopped(g, record, record_path);
-    message_log_add(&log, g->message);
     if (!game_screen_show(v, g))
       return false;
   }
+  if (!replay) {
+    terminal_end_on_hangup();
+    end_game(s);
+  }
   if (g->state != GAME_QUIT)
     show_end(g);
-  return true;
-}
-
-/* Adds the ended game g of seed to the scores file at path and prints the
- * table with it marked; false, with error filled, when it could not. */
-static bool keep_score(const game_t *g, uint32_t seed, const char *path, char *error, size_t size)
-{
-  score_t s = {.date = {},
-               .seed = seed,
-               .outcome = g->state == GAME_WON    ? SCORE_WON
-                          : g->state == GAME_LOST ? SCORE_LOST
-                                                  : SCORE_QUIT,
-               .kills = g->kills,
-               .turns = g->player_turns,
-               .depth = g->depth};
-  score_set_date(&s, time(nullptr));
-  score_table_t t;
-  if (!scores_add(path, &s, &t, error, size))
-    return false;
-  scores_warn(stderr, path, &t);
-  scores_print(stdout, &t);
   return true;
 }
 
@@ -338,19 +439,144 @@ static bool print_scores(char *error, size_t size)
   return true;
 }
 
-/* What a run holds, released in one place by main however the run ended. */
-typedef struct session {
-  recording_t replay; /* empty unless replaying or making a page */
-  game_t game;
-  bool game_started; /* game holds a level and its monsters */
-  game_view_t view;
-  bool view_started;                         /* view holds the memory of a level */
-  recording_writer_t writer;                 /* open while recording */
-  recording_writer_t *record;                /* &writer while recording, else null */
-  char shown_record_path[ESCAPED_PATH_SIZE]; /* the recording's path as errors show it */
-  bool played;                               /* the game ran on the screen to its end */
-  char scores[PATH_MAX];
-} session_t;
+/* What the terminal, given back, is told as the program ends: the saved
+ * game's place, or the table with this game's score. False, with error
+ * set, when saving, scoring or removing the saved game failed. */
+static bool report_end(session_t *s, char *error, size_t size)
+{
+  static char shown[ESCAPED_PATH_SIZE];
+  if (s->saved && !s->hangup) /* else nobody is left to read it */
+    printf("The game is saved in %s: run qovarn to go on with it.\n",
+           escape_text(s->save_path, shown, sizeof shown));
+  if (s->over) {
+    scores_warn(stderr, s->scores, &s->table);
+    scores_print(stdout, &s->table);
+  }
+  if (s->end_error[0] == '\0')
+    return true;
+  snprintf(error, size, "%s", s->end_error);
+  return false;
+}
+
+/* qovarn --discard; false, with error set, when there is no saved game or
+ * it cannot be removed. */
+static bool discard_saved_game(char *error, size_t size)
+{
+  char path[PATH_MAX];
+  if (!game_save_path(path, sizeof path, error, size))
+    return false;
+  static char shown[ESCAPED_PATH_SIZE];
+  escape_text(path, shown, sizeof shown);
+  if (access(path, F_OK) != 0 && errno == ENOENT) {
+    snprintf(error, size, "there is no saved game in %s", shown);
+    return false;
+  }
+  if (!game_save_remove(path, error, size))
+    return false;
+  printf("The saved game %s is removed.\n", shown);
+  return true;
+}
+
+/* Reads the saved game, if there is one, for it to be resumed: a damaged
+ * one, or one that o would start another game beside, is refused and
+ * left where it is. A replay needs no HOME, and so no saved game. */
+static bool find_saved_game(const options_t *o, session_t *s, char *error, size_t size)
+{
+  if (!game_save_path(s->save_path, sizeof s->save_path, error, size))
+    return o->replay_path != nullptr;
+  const game_save_found_t found = game_save_read(s->save_path, &s->save, error, size);
+  static char shown[ESCAPED_PATH_SIZE];
+  escape_text(s->save_path, shown, sizeof shown);
+  if (const char *option = found != GAME_SAVE_NONE ? options_new_game(o) : nullptr) {
+    snprintf(error, size,
+             "a saved game waits in %s, so %s cannot start another: run qovarn alone to "
+             "resume it, or qovarn --discard to remove it",
+             shown, option);
+    return false;
+  }
+  if (found == GAME_SAVE_REFUSED) {
+    const size_t used = strlen(error);
+    snprintf(error + used, size - used, "; qovarn --discard removes it");
+    return false;
+  }
+  s->resumed = found == GAME_SAVE_READ;
+  return true;
+}
+
+/* Starts the saved game again and plays its keys through without a
+ * screen, to where it was saved, as they were played then: the player
+ * remembers the same cells and messages. They must leave the game going.
+ * A long one shows how far it has come on standard error. */
+static bool resume_game(session_t *s, bool reveal, char *error, size_t size)
+{
+  const recording_t *r = &s->save.game;
+  dungeon_t level = {};
+  if (r->load && game_save_level(&s->save, &level)) {
+    snprintf(error, size, "out of memory"); /* game_save_read parsed it once */
+    return false;
+  }
+  if (!(r->load ? game_start_on(&s->game, r->seed, r->monsters, &level)
+                : game_start(&s->game, r->seed, r->monsters, false))) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
+  s->game_started = true;
+  s->save.reveal = s->save.reveal || reveal;
+  view_init(&s->view, s->save.reveal, false, r->seed);
+  s->view_started = true;
+  message_log_add(&s->log, s->game.message);
+  bool followed = view_follow(&s->view, &s->game);
+  progress_t progress;
+  progress_start(&progress, stderr, "Resuming the saved game", progress_clock_ms());
+  for (uint32_t used = 0; used < r->key_count && s->game.state == GAME_PLAYING; used++) {
+    take_key(s, r->keys[used], false);
+    followed = followed && view_follow(&s->view, &s->game);
+    progress_show(&progress, progress_clock_ms(), used + 1, r->key_count);
+  }
+  progress_end(&progress);
+  static char shown[ESCAPED_PATH_SIZE];
+  escape_text(s->save_path, shown, sizeof shown);
+  if (!followed)
+    snprintf(error, size, "out of memory");
+  else if (s->game.state != GAME_PLAYING)
+    snprintf(error, size,
+             "the saved game %s is damaged: its keys play its game to the end; "
+             "qovarn --discard removes it",
+             shown);
+  return followed && s->game.state == GAME_PLAYING;
+}
+
+/* Starts the game that o asks for: a replay's, or a new one, which keeps
+ * how it began for a save. */
+static bool start_game(const options_t *o, session_t *s, uint32_t seed, char *error, size_t size)
+{
+  if (!game_start(&s->game, seed, o->monsters, o->load)) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
+  s->game_started = true;
+  view_init(&s->view, o->reveal, false, seed);
+  s->view_started = true;
+  message_log_add(&s->log, s->game.message);
+  if (!o->replay_path &&
+      !game_save_begin(&s->save, seed, o->monsters, o->load ? &s->game.d : nullptr)) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
+  s->save.reveal = o->reveal;
+  if (o->save)
+    save_dungeon(&s->game.d);
+  if (o->record_path) {
+    escape_text(o->record_path, s->shown_record_path, sizeof s->shown_record_path);
+    if (!recording_create(&s->writer, o->record_path, seed, o->monsters, o->load,
+                          o->load ? dungeon_digest(&s->game.d) : 0)) {
+      snprintf(error, size, "Cannot write recording %s: %s", s->shown_record_path, strerror(errno));
+      return false;
+    }
+    s->record = &s->writer;
+  }
+  return true;
+}
 
 /* Runs the game that o asks for. False, with error set, at the first
  * refusal; whatever it acquired stays in s either way. */
@@ -360,6 +586,8 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
   if (o->export_path)
     return recording_read(o->export_path, &s->replay, error, size) &&
            export_html(&s->replay, o->export_path, o->page_path, o->reveal, error, size);
+  if (!find_saved_game(o, s, error, size))
+    return false;
   if (o->replay_path) {
     if (!recording_read(o->replay_path, &s->replay, error, size) ||
         !recording_fits(&s->replay, o->replay_path, error, size))
@@ -372,26 +600,13 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
   /* A game keeps its score; a replay shows one already played. */
   if (!o->replay_path && !scores_path(s->scores, sizeof s->scores, error, size))
     return false;
+  if (s->resumed && !resume_game(s, o->reveal, error, size))
+    return false;
   if (!terminal_is_usable(SCREEN_WIDTH, SCREEN_HEIGHT, error, size))
     return false;
-
   const uint32_t seed = o->seed_given ? o->seed : static_cast<uint32_t>(time(nullptr));
-  if (!game_start(&s->game, seed, o->monsters, o->load)) {
-    snprintf(error, size, "out of memory");
+  if (!s->resumed && !start_game(o, s, seed, error, size))
     return false;
-  }
-  s->game_started = true;
-  if (o->save)
-    save_dungeon(&s->game.d);
-  if (o->record_path) {
-    escape_text(o->record_path, s->shown_record_path, sizeof s->shown_record_path);
-    if (!recording_create(&s->writer, o->record_path, seed, o->monsters, o->load,
-                          o->load ? dungeon_digest(&s->game.d) : 0)) {
-      snprintf(error, size, "Cannot write recording %s: %s", s->shown_record_path, strerror(errno));
-      return false;
-    }
-    s->record = &s->writer;
-  }
 
   /* The map rows reach their screen rows by wrapping at column 80, so
    * curses must see a screen of exactly 80 x 24, at the top left of a
@@ -406,15 +621,16 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
     snprintf(error, size, "cannot read the terminal's settings");
     return false;
   }
+  if (!o->replay_path)
+    terminal_defer_hangup();
   init_screen();
   terminal_count_resizes();
   /* Draw every refresh whole even while keys wait: each turn is shown, and
    * the end screen is never held back by input about to be dropped. */
   typeahead(-1);
-  view_init(&s->view, o->reveal, colour_allowed(), seed);
-  s->view_started = true;
-  const bool played =
-      play(&s->view, &s->game, o->replay_path ? &s->replay : nullptr, s->record, o->record_path);
+  if (colour_allowed())
+    view_start_colour(&s->view);
+  const bool played = play(s, o->replay_path ? &s->replay : nullptr, o->record_path);
   destroy_screen();
   terminal_unguard();
   if (!played) {
@@ -422,7 +638,7 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
     return false;
   }
   s->played = true;
-  return o->replay_path || keep_score(&s->game, seed, s->scores, error, size);
+  return report_end(s, error, size);
 }
 
 int main(int argc, char *argv[])
@@ -437,6 +653,8 @@ int main(int argc, char *argv[])
     printf("qovarn %s\n", QOVARN_VERSION);
   else if (ok && o.scores)
     ok = print_scores(error, sizeof error);
+  else if (ok && o.discard)
+    ok = discard_saved_game(error, sizeof error);
   else if (ok)
     ok = run(&o, &s, error, sizeof error);
 
@@ -445,8 +663,10 @@ int main(int argc, char *argv[])
   if (s.game_started)
     game_end(&s.game);
   recording_free(&s.replay);
-  if (s.record && !s.played) {
-    recording_close(s.record); /* play never began: the lines written so far stay */
+  game_save_free(&s.save);
+  if (s.record && (!s.played || s.saved || s.hangup)) {
+    /* The game goes on, or never began: the keys so far stay, without "end". */
+    recording_close(s.record);
   } else if (s.record && !recording_finish(s.record) && ok) {
     snprintf(error, sizeof error, "Cannot write recording %s: %s; it holds the first %u keys",
              s.shown_record_path, strerror(s.record->error), s.record->keys);
@@ -459,5 +679,10 @@ int main(int argc, char *argv[])
     snprintf(error, sizeof error, "Cannot write to standard output: %s", strerror(unwritten));
     ok = false;
   }
-  return ok ? EXIT_SUCCESS : fail(error);
+  if (!ok)
+    fail(error);
+  /* After a hangup the program ends as the signal would have ended it. */
+  if (s.hung_up)
+    raise(SIGHUP);
+  return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

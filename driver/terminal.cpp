@@ -39,6 +39,8 @@ static size_t restore_length;
 static std::array<struct sigaction, ENDING_SIGNALS.size()> old_actions;
 static bool guarded;
 
+static volatile sig_atomic_t hung_up;
+
 static struct sigaction curses_resize;
 static volatile sig_atomic_t resizes;
 
@@ -151,10 +153,9 @@ static void give_back_and_end(int sig)
   _exit(128 + sig); /* not reached: each of the four ends the program */
 }
 
-bool terminal_guard(int bottom_row)
+/* What the guard makes of an ending signal. */
+static struct sigaction guard_action(void)
 {
-  if (tcgetattr(STDOUT_FILENO, &saved_modes) != 0 || !build_restore(bottom_row))
-    return false;
   struct sigaction guard = {};
   guard.sa_handler = give_back_and_end;
   /* One handler at a time, and no suspend in the middle of one. */
@@ -162,6 +163,14 @@ bool terminal_guard(int bottom_row)
   for (int sig : ENDING_SIGNALS)
     sigaddset(&guard.sa_mask, sig);
   sigaddset(&guard.sa_mask, SIGTSTP);
+  return guard;
+}
+
+bool terminal_guard(int bottom_row)
+{
+  if (tcgetattr(STDOUT_FILENO, &saved_modes) != 0 || !build_restore(bottom_row))
+    return false;
+  const struct sigaction guard = guard_action();
   for (size_t i = 0; i < ENDING_SIGNALS.size(); i++) {
     sigaction(ENDING_SIGNALS[i], nullptr, &old_actions[i]);
     if (old_actions[i].sa_handler != SIG_IGN)
@@ -178,6 +187,40 @@ void terminal_unguard(void)
   for (size_t i = 0; i < ENDING_SIGNALS.size(); i++)
     sigaction(ENDING_SIGNALS[i], &old_actions[i], nullptr);
   guarded = false;
+}
+
+static void mark_hangup(int)
+{
+  hung_up = 1;
+}
+
+/* SIGHUP's place in ENDING_SIGNALS and old_actions. */
+static constexpr size_t HANGUP = 0;
+static_assert(ENDING_SIGNALS[HANGUP] == SIGHUP, "SIGHUP comes first");
+
+void terminal_defer_hangup(void)
+{
+  if (!guarded || old_actions[HANGUP].sa_handler == SIG_IGN)
+    return;
+  struct sigaction mark = {};
+  mark.sa_handler = mark_hangup;
+  /* No SA_RESTART: a wait for a key ends, and the game sees the mark. */
+  mark.sa_flags = 0;
+  sigemptyset(&mark.sa_mask);
+  sigaction(SIGHUP, &mark, nullptr);
+}
+
+void terminal_end_on_hangup(void)
+{
+  if (!guarded || old_actions[HANGUP].sa_handler == SIG_IGN)
+    return;
+  const struct sigaction guard = guard_action();
+  sigaction(SIGHUP, &guard, nullptr);
+}
+
+bool terminal_hung_up(void)
+{
+  return hung_up != 0;
 }
 
 static void count_resize(int sig, siginfo_t *info, void *context)

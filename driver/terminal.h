@@ -45,6 +45,21 @@ bool terminal_guard(int bottom_row);
  * given the terminal back itself. */
 void terminal_unguard(void);
 
+/*
+ * While a game that can be saved is on: SIGHUP only marks the hangup (see
+ * terminal_hung_up), and interrupts a wait for a key, so that the game is
+ * saved before the program ends. Nothing else changes. Call it after
+ * terminal_guard; a SIGHUP ignored when the program started stays ignored.
+ */
+void terminal_defer_hangup(void);
+
+/* SIGHUP ends the program again as terminal_guard has it. A hangup marked
+ * meanwhile stays marked. */
+void terminal_end_on_hangup(void);
+
+/* True once a SIGHUP came while the hangup was deferred. */
+bool terminal_hung_up(void);
+
 /* Counts the terminal's resizes (SIGWINCH) from now on, passing each on
  * to the handler already there, which is curses's own once curses is up:
  * call it after curses has started. */

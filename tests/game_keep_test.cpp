@@ -1,17 +1,27 @@
 /*
- * What the game program keeps of a player's games: the scores file, which
- * every game that ends adds a line to, with the table printed once the
- * terminal is given back.
+ * What the game program keeps of a player's games. A game saved part way
+ * (with S, or by a hangup) resumes as the same game: the same screen, and
+ * after the same further keys the same screen as a twin that never
+ * stopped. The saved game goes when its game ends; while it waits, options
+ * that would start another game are refused, and a damaged one is refused
+ * and kept. Every game that ends adds a line to the scores file, with the
+ * table printed once the terminal is given back.
  */
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "draw_dungeon.h"
 #include "game_rules.h"
+#include "game_save.h"
+#include "generator.h"
+#include "keys.h"
 #include "run_program.h"
+#include "save_file.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
 
@@ -30,21 +40,12 @@ std::vector<std::string> qovarn_argv(const std::string &args,
   return argv;
 }
 
-/* qovarn with args in an 80 x 24 tmux pane of its own, in dir, its HOME.
- * When the program ends, tmux scrolls the pane up a row to say so, so a
- * blank row goes first, for the program's last words to stay in view. */
+/* qovarn with args in an 80 x 24 tmux pane of its own, in dir, its HOME. */
 class Pane : public TmuxScreen {
 public:
-  Pane(const TempDir &dir, const std::string &args, std::vector<std::string> under = {})
-      : TmuxScreen(qovarn_argv(args, with_blank_row(under)), {.dir = dir.path()})
+  Pane(const TempDir &dir, const std::string &args, const std::vector<std::string> &under = {})
+      : TmuxScreen(qovarn_argv(args, under), {.dir = dir.path()})
   {
-  }
-
-private:
-  static std::vector<std::string> with_blank_row(std::vector<std::string> under)
-  {
-    under.insert(under.begin(), {"sh", "-c", "echo; exec \"$@\"", "sh"});
-    return under;
   }
 };
 
@@ -182,13 +183,291 @@ TEST(Scores, WithoutHomeNoGameStartsAndNoTableIsRead)
   TempDir dir;
   Pane t(dir, "--seed 1", {"env", "-u", "HOME"});
   EXPECT_EQ(t.wait_for_exit(), 1);
-  EXPECT_EQ(t.error_output(), "Error: HOME is not set, so there is no scores file\n");
+  EXPECT_EQ(t.error_output(), "Error: HOME is not set, so there is no saved game file\n");
   EXPECT_TRUE(t.settings_kept());
 
   const RunResult table = run_scores(std::nullopt);
   EXPECT_EQ(table.status, 1);
   EXPECT_EQ(table.err, "Error: HOME is not set, so there is no scores file\n");
   EXPECT_EQ(table.out, "");
+}
+
+/* ---- saved games ---- */
+
+std::string save_file_of(const TempDir &dir)
+{
+  return dir.save_dir() + "/game";
+}
+
+/* The game program run without a terminal, in dir, its HOME. */
+RunResult run_in(const TempDir &dir, const std::string &args)
+{
+  return run_program(qovarn_argv(args), environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
+}
+
+/* The screen rows 0 to 21 the rules say g shows: the message and the map. */
+Screen expected_top(game_t *g)
+{
+  Screen rows = {row_of(g->message)};
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    std::string row;
+    for (int x = 0; x < MAP_WIDTH; x++)
+      row += get_map_char(&g->d, y, x);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool shows_top(const Screen &s, const Screen &top)
+{
+  return std::equal(top.begin(), top.end(), s.begin());
+}
+
+/* Keys that move the player about and rest, in two parts: before the save
+ * and after it. */
+const std::vector<std::string> FIRST_KEYS = {"h", "l", "j", "k", "y", ".", "n"};
+const std::vector<std::string> LATER_KEYS = {"u", "b", ".", "l", "h", "j"};
+
+/* A game of seed: what the top of its screen shows after the first keys
+ * and after the later ones too, with the level saved in HOME when load is
+ * set. */
+struct Twin {
+  uint32_t seed = 0;
+  Screen after_first, after_later;
+};
+
+/* The first seed whose game is still on after both parts of the keys and
+ * whose player has moved in each. */
+Twin twin_game(bool load, uint32_t monsters)
+{
+  for (uint32_t seed = 1; seed < 300; seed++) {
+    game_t g;
+    EXPECT_TRUE(game_start(&g, seed, monsters, load));
+    Twin t{.seed = seed, .after_first = {}, .after_later = {}};
+    bool moved[2] = {false, false};
+    for (int part = 0; part < 2 && g.state == GAME_PLAYING; part++) {
+      for (const std::string &k : part == 0 ? FIRST_KEYS : LATER_KEYS) {
+        const position_t before = g.pc.pos;
+        game_command(&g, command_for_key(k[0]));
+        moved[part] |= before.x != g.pc.pos.x || before.y != g.pc.pos.y;
+      }
+      (part == 0 ? t.after_first : t.after_later) = expected_top(&g);
+    }
+    const bool fits = g.state == GAME_PLAYING && moved[0] && moved[1];
+    game_end(&g);
+    if (fits)
+      return t;
+  }
+  return {};
+}
+
+/* Plays the first keys and waits for their screen. */
+Screen play_first_keys(const Pane &p, const Twin &twin)
+{
+  EXPECT_TRUE(shows_map(p.wait_for(shows_map)));
+  p.send_keys(FIRST_KEYS);
+  const Screen s = p.wait_for([&](const Screen &now) { return shows_top(now, twin.after_first); });
+  EXPECT_TRUE(shows_top(s, twin.after_first)) << show(s);
+  return s;
+}
+
+/* A level saved in dir's HOME: the generator's level of seed. */
+void save_level(const TempDir &dir, uint32_t seed)
+{
+  std::filesystem::create_directories(dir.save_dir());
+  ScopedHome home(dir.path());
+  dungeon_t d = {};
+  srand(seed);
+  gen_random_dungeon(&d);
+  save_dungeon(&d);
+  free_dungeon(&d);
+}
+
+TEST(SavedGames, AGameSavedAndResumedIsTheGameOfATwinThatNeverStopped)
+{
+  struct Row {
+    const char *name;
+    bool load;
+    bool hang_up; /* else S saves */
+  } rows[] = {
+      {"S on a generated level", false, false},
+      /* The saved game keeps its level: the level's own save file may
+       * hold another by the time the game resumes. */
+      {"S on the saved level, which changes after", true, false},
+      {"a hangup", false, true},
+  };
+  constexpr uint32_t MONSTERS = 4;
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir twin_dir, dir;
+    const std::string args = "--monsters " + std::to_string(MONSTERS) + (r.load ? " --load" : "");
+    Twin twin;
+    if (r.load) {
+      save_level(twin_dir, 99);
+      save_level(dir, 99);
+      ScopedHome home(dir.path());
+      twin = twin_game(true, MONSTERS);
+    } else {
+      twin = twin_game(false, MONSTERS);
+    }
+    ASSERT_NE(twin.seed, 0u) << "no seed keeps its game on through the keys";
+    const std::string game = "--seed " + std::to_string(twin.seed) + " " + args;
+
+    /* The twin plays every key in one sitting. */
+    Screen first, later;
+    {
+      Pane t(twin_dir, game);
+      first = play_first_keys(t, twin);
+      t.send_keys(LATER_KEYS);
+      later = t.wait_for([&](const Screen &now) { return shows_top(now, twin.after_later); });
+      ASSERT_TRUE(shows_top(later, twin.after_later)) << show(later);
+    }
+
+    {
+      Pane t(dir, game);
+      EXPECT_TRUE(screen_is(play_first_keys(t, twin), first));
+      if (r.hang_up) {
+        t.send_signal(SIGHUP);
+        EXPECT_EQ(t.wait_for_exit(), 128 + SIGHUP) << "ended as a hangup ends it";
+      } else {
+        t.send_keys({"S"});
+        EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+        EXPECT_EQ(t.error_output(), "");
+        const Screen s = t.wait_for([](const Screen &now) { return !shows_map(now); });
+        EXPECT_EQ(rows_starting(s, "The game is saved in " + save_file_of(dir)).size(), 1u)
+            << show(s);
+      }
+      EXPECT_TRUE(t.settings_kept());
+    }
+    ASSERT_TRUE(std::filesystem::exists(save_file_of(dir)));
+    EXPECT_FALSE(std::filesystem::exists(scores_file(dir))) << "a saved game has not ended";
+    if (r.load)
+      save_level(dir, 100);
+
+    Pane t(dir, "");
+    EXPECT_TRUE(screen_is(t.wait_for(first), first)) << "the screen it was saved on";
+    t.send_keys(LATER_KEYS);
+    EXPECT_TRUE(screen_is(t.wait_for(later), later)) << "the twin's screen after the same keys";
+    t.send_keys({"Q"});
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+    EXPECT_FALSE(std::filesystem::exists(save_file_of(dir))) << "its game is over";
+    const std::vector<std::string> lines = lines_of(scores_file(dir));
+    ASSERT_EQ(lines.size(), 1u) << "one game, one line";
+    EXPECT_NE(lines[0].find(" seed " + std::to_string(twin.seed) + " quit "), std::string::npos)
+        << lines[0];
+  }
+}
+
+TEST(SavedGames, WhileOneWaitsOptionsThatStartAnotherGameAreRefused)
+{
+  TempDir dir;
+  {
+    Pane t(dir, "--seed 7 --monsters 2");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys({".", "S"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+  const std::string saved = read_text(save_file_of(dir));
+  ASSERT_FALSE(saved.empty());
+  for (const char *args :
+       {"--seed 3", "--monsters 2", "--load", "--save", "--record r.txt", "--replay r.txt"}) {
+    SCOPED_TRACE(args);
+    const RunResult run = run_in(dir, args);
+    const std::string option = std::string(args).substr(0, std::string(args).find(' '));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: a saved game waits in " + save_file_of(dir) + ", so " + option +
+                           " cannot start another: run qovarn alone to resume it, or qovarn "
+                           "--discard to remove it\n");
+    EXPECT_EQ(read_text(save_file_of(dir)), saved);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/r.txt"));
+
+  /* What starts no game works as ever; --discard removes the saved game. */
+  EXPECT_EQ(run_in(dir, "--scores").status, 0);
+  const RunResult discard = run_in(dir, "--discard");
+  EXPECT_EQ(discard.status, 0);
+  EXPECT_EQ(discard.out, "The saved game " + save_file_of(dir) + " is removed.\n");
+  EXPECT_FALSE(std::filesystem::exists(save_file_of(dir)));
+  const RunResult again = run_in(dir, "--discard");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "Error: there is no saved game in " + save_file_of(dir) + "\n");
+}
+
+TEST(SavedGames, ADamagedSaveIsRefusedAndKept)
+{
+  /* Keys that play a game to its end make no saved game: someone made it. */
+  std::string ended;
+  for (uint32_t seed = 1; seed < 300 && ended.empty(); seed++) {
+    game_t g;
+    ASSERT_TRUE(game_start(&g, seed, 6, false));
+    game_save_t save;
+    ASSERT_TRUE(game_save_begin(&save, seed, 6, nullptr));
+    for (int i = 0; i < 30 && g.state == GAME_PLAYING; i++) {
+      game_command(&g, COMMAND_REST);
+      ASSERT_TRUE(game_save_add_key(&save, '.'));
+    }
+    if (g.state == GAME_LOST) {
+      TempDir scratch;
+      char error[256];
+      ASSERT_TRUE(game_save_write((scratch.path() + "/game").c_str(), &save, error, sizeof error));
+      ended = read_text(scratch.path() + "/game");
+    }
+    game_save_free(&save);
+    game_end(&g);
+  }
+  ASSERT_FALSE(ended.empty()) << "no seed loses within 30 rests";
+
+  struct Row {
+    const char *name;
+    std::string text;
+    std::string error; /* after "Error: the saved game PATH is damaged" */
+  } rows[] = {
+      {"not a saved game", "hello\n", " at line 1: expected the header \"qovarn-saved-game 1\""},
+      {"its keys end its game", ended, ": its keys play its game to the end"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    std::filesystem::create_directory(dir.save_dir());
+    write_text(save_file_of(dir), r.text);
+    Pane t(dir, "");
+    EXPECT_EQ(t.wait_for_exit(), 1);
+    EXPECT_EQ(t.error_output(), "Error: the saved game " + save_file_of(dir) + " is damaged" +
+                                    r.error + "; qovarn --discard removes it\n");
+    EXPECT_TRUE(t.settings_kept());
+    EXPECT_FALSE(t.alternate_screen()) << "refused before the screen";
+    EXPECT_EQ(read_text(save_file_of(dir)), r.text);
+  }
+}
+
+TEST(SavedGames, AFailedSaveKeepsTheGameGoingAndTheSaveBefore)
+{
+  constexpr int RESTS = 80;
+  const uint32_t seed = seed_surviving(RESTS + 1);
+  ASSERT_NE(seed, 0u);
+  TempDir dir;
+  {
+    Pane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys({".", "S"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+  const std::string before = read_text(save_file_of(dir));
+  /* Under a file-size limit of 512 bytes, with its signal ignored, the
+   * saved game outgrows what may be written after enough rests. */
+  std::vector<std::string> rests(RESTS, ".");
+  rests.push_back("S");
+  Pane t(dir, "", {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh"});
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  t.send_keys(rests);
+  const std::string why = "Cannot save the game: " + std::string(strerror(EFBIG)) + ".";
+  const Screen s = t.wait_for([&](const Screen &now) { return now[0] == row_of(why); });
+  EXPECT_EQ(s[0], row_of(why)) << show(s);
+  EXPECT_TRUE(shows_map(s)) << "the game goes on";
+  EXPECT_EQ(read_text(save_file_of(dir)), before);
+  t.send_signal(SIGTERM);
+  EXPECT_EQ(t.wait_for_exit(), 128 + SIGTERM);
+  EXPECT_EQ(read_text(save_file_of(dir)), before) << "the save before is kept";
 }
 
 } // namespace

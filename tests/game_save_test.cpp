@@ -74,6 +74,7 @@ game_save_t make_save(bool load)
   s.game.key_count = 4;
   s.game.keys = static_cast<int32_t *>(malloc(sizeof keys));
   memcpy(s.game.keys, keys, sizeof keys);
+  s.reveal = load; /* one of each */
   if (load) {
     const std::string bytes = level_bytes();
     s.game.load = true;
@@ -102,7 +103,8 @@ TEST(GameSave, WhatIsWrittenReadsBackTheSame)
     SCOPED_TRACE(load ? "on the saved level" : "on a generated level");
     TempDir dir;
     const std::string text = written(dir, load);
-    const std::string head = std::string(GAME_SAVE_HEADER "\nkeys 4\n") +
+    const std::string head = std::string(GAME_SAVE_HEADER "\nkeys 4\nreveal ") +
+                             (load ? "yes\n" : "no\n") +
                              (load ? "level " + std::to_string(level_bytes().size()) + "\n" : "");
     EXPECT_EQ(text.substr(0, head.size()), head);
 
@@ -118,6 +120,7 @@ TEST(GameSave, WhatIsWrittenReadsBackTheSame)
     EXPECT_EQ(std::vector<int32_t>(back.game.keys, back.game.keys + back.game.key_count),
               std::vector<int32_t>(want.game.keys, want.game.keys + 4));
     EXPECT_EQ(back.game.load, load);
+    EXPECT_EQ(back.reveal, load);
     EXPECT_EQ(back.game.digest, want.game.digest);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(back.level), back.level_size),
               std::string(reinterpret_cast<char *>(want.level), want.level_size));
@@ -173,6 +176,8 @@ TEST(GameSave, ADamagedFileIsRefusedAndLeftAsItWas)
       {"another header", replaced(generated, "qovarn-saved-game 1", "qovarn-saved-game 2"),
        " is damaged at line 1: expected the header \"qovarn-saved-game 1\""},
       {"an empty file", "", " is damaged at line 1: expected the header"},
+      {"no view", replaced(generated, "reveal no", "reveal"),
+       " is damaged at line 3: expected \"reveal yes\" or \"reveal no\""},
       {"no key count", replaced(generated, "keys 4", "keys four"),
        " is damaged at line 2: expected \"keys N\""},
       {"a key cut off the end", generated.substr(0, generated.size() - 7),
@@ -180,20 +185,20 @@ TEST(GameSave, ADamagedFileIsRefusedAndLeftAsItWas)
       {"a game played to its end", generated + "end\n",
        " is damaged: its recording ends with \"end\""},
       {"a level too short for one", replaced(saved_level, hardness_line, "level 20\n"),
-       " is damaged at line 3: expected \"level N\" of 1708 to 525988 bytes"},
+       " is damaged at line 4: expected \"level N\" of 1708 to 525988 bytes"},
       {"a level line of the wrong length", replaced(saved_level, "514f", "514"),
-       " is damaged at line 4: expected a line of the level"},
+       " is damaged at line 5: expected a line of the level"},
       {"a digit that is not hexadecimal", replaced(saved_level, "514f", "514g"),
-       " is damaged at line 4: expected a line of the level"},
+       " is damaged at line 5: expected a line of the level"},
       {"upper-case digits", replaced(saved_level, "4f", "4F"),
-       " is damaged at line 4: expected a line of the level"},
+       " is damaged at line 5: expected a line of the level"},
       {"a level changed after the game", replaced(saved_level, "0506", "0507"),
        " is damaged: its level is not the one its recording was played on"},
       {"a recording on the saved level without its level",
        replaced(generated, "level new", "level saved 0123456789abcdef"),
        " is damaged: its recording and its level disagree"},
       {"a damaged recording", replaced(generated, "monsters 7", "monsters seven"),
-       " is damaged at line 5: expected \"monsters N\""},
+       " is damaged at line 6: expected \"monsters N\""},
   };
   const std::string path = dir.path() + "/game";
   for (const Row &r : rows) {
