@@ -20,6 +20,7 @@
 #include "game_save.h"
 #include "generator.h"
 #include "keys.h"
+#include "map_memory.h"
 #include "run_program.h"
 #include "save_file.h"
 #include "temp_dir.h"
@@ -205,14 +206,15 @@ RunResult run_in(const TempDir &dir, const std::string &args)
   return run_program(qovarn_argv(args), environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
 }
 
-/* The screen rows 0 to 21 the rules say g shows: the message and the map. */
-Screen expected_top(game_t *g)
+/* The screen rows 0 to 21 that show g: the message and the map, of d (the
+ * true level, or what the player remembers of it). */
+Screen expected_top(const game_t *g, dungeon_t *d)
 {
   Screen rows = {row_of(g->message)};
   for (int y = 0; y < MAP_HEIGHT; y++) {
     std::string row;
     for (int x = 0; x < MAP_WIDTH; x++)
-      row += get_map_char(&g->d, y, x);
+      row += get_map_char(d, y, x);
     rows.push_back(row);
   }
   return rows;
@@ -230,7 +232,7 @@ const std::vector<std::string> LATER_KEYS = {"u", "b", ".", "l", "h", "j"};
 
 /* A game of seed: what the top of its screen shows after the first keys
  * and after the later ones too, with the level saved in HOME when load is
- * set. */
+ * set, and all of it drawn when reveal is. */
 struct Twin {
   uint32_t seed = 0;
   Screen after_first, after_later;
@@ -238,22 +240,27 @@ struct Twin {
 
 /* The first seed whose game is still on after both parts of the keys and
  * whose player has moved in each. */
-Twin twin_game(bool load, uint32_t monsters)
+Twin twin_game(bool load, bool reveal, uint32_t monsters)
 {
   for (uint32_t seed = 1; seed < 300; seed++) {
     game_t g;
     EXPECT_TRUE(game_start(&g, seed, monsters, load));
+    map_memory_t seen;
+    map_memory_init(&seen);
+    EXPECT_TRUE(map_memory_update(&seen, &g.d));
     Twin t{.seed = seed, .after_first = {}, .after_later = {}};
     bool moved[2] = {false, false};
     for (int part = 0; part < 2 && g.state == GAME_PLAYING; part++) {
       for (const std::string &k : part == 0 ? FIRST_KEYS : LATER_KEYS) {
         const position_t before = g.pc.pos;
         game_command(&g, command_for_key(k[0]));
+        EXPECT_TRUE(map_memory_update(&seen, &g.d));
         moved[part] |= before.x != g.pc.pos.x || before.y != g.pc.pos.y;
       }
-      (part == 0 ? t.after_first : t.after_later) = expected_top(&g);
+      (part == 0 ? t.after_first : t.after_later) = expected_top(&g, reveal ? &g.d : &seen.d);
     }
-    const bool fits = g.state == GAME_PLAYING && moved[0] && moved[1];
+    const bool fits = g.state == GAME_PLAYING && moved[0] && moved[1] && g.levels == 1;
+    map_memory_free(&seen);
     game_end(&g);
     if (fits)
       return t;
@@ -288,27 +295,31 @@ TEST(SavedGames, AGameSavedAndResumedIsTheGameOfATwinThatNeverStopped)
   struct Row {
     const char *name;
     bool load;
+    bool reveal;
     bool hang_up; /* else S saves */
   } rows[] = {
-      {"S on a generated level", false, false},
+      /* The player remembers what was seen before the save. */
+      {"S on a generated level", false, false, false},
       /* The saved game keeps its level: the level's own save file may
        * hold another by the time the game resumes. */
-      {"S on the saved level, which changes after", true, false},
-      {"a hangup", false, true},
+      {"S on the saved level, which changes after", true, false, false},
+      {"a hangup", false, false, true},
+      {"S on a game that reveals the level, resumed without saying so", false, true, false},
   };
   constexpr uint32_t MONSTERS = 4;
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     TempDir twin_dir, dir;
-    const std::string args = "--monsters " + std::to_string(MONSTERS) + (r.load ? " --load" : "");
+    const std::string args = "--monsters " + std::to_string(MONSTERS) + (r.load ? " --load" : "") +
+                             (r.reveal ? " --reveal" : "");
     Twin twin;
     if (r.load) {
       save_level(twin_dir, 99);
       save_level(dir, 99);
       ScopedHome home(dir.path());
-      twin = twin_game(true, MONSTERS);
+      twin = twin_game(true, r.reveal, MONSTERS);
     } else {
-      twin = twin_game(false, MONSTERS);
+      twin = twin_game(false, r.reveal, MONSTERS);
     }
     ASSERT_NE(twin.seed, 0u) << "no seed keeps its game on through the keys";
     const std::string game = "--seed " + std::to_string(twin.seed) + " " + args;
@@ -348,7 +359,7 @@ TEST(SavedGames, AGameSavedAndResumedIsTheGameOfATwinThatNeverStopped)
     EXPECT_TRUE(screen_is(t.wait_for(first), first)) << "the screen it was saved on";
     t.send_keys(LATER_KEYS);
     EXPECT_TRUE(screen_is(t.wait_for(later), later)) << "the twin's screen after the same keys";
-    t.send_keys({"Q"});
+    t.send_keys({"Q", "y"});
     EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
     EXPECT_FALSE(std::filesystem::exists(save_file_of(dir))) << "its game is over";
     const std::vector<std::string> lines = lines_of(scores_file(dir));

@@ -1288,6 +1288,9 @@ TEST(View, ColourShowsWhoIsWhoAndWhatIsOutOfSightUnlessTheTerminalOrNoColorSaysN
     std::string raw;
     bare.capture_styled(&raw);
     EXPECT_EQ(raw.find('\033'), std::string::npos) << "attributes on a plain screen";
+    /* Quit, rather than leave a game that the pane's end would save. */
+    bare.send_keys({"Q", "y"});
+    EXPECT_EQ(bare.wait_for_exit(), 0);
   }
   game_end(&g);
 }
