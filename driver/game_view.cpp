@@ -209,7 +209,7 @@ static const char *const HELP[] = {
     "         h-+-l    4-+-6     Left --+-- Right   Quit      Q, then y",
     "          /|\\      /|\\           / | \\         Help      ?",
     "         b j n    1 2 3       End Down PgDn    Messages  Ctrl-P, the last 50",
-    "",
+    "                                               Save      S, to go on later",
     "Map      @ you    . room floor    # corridor    < > staircases up and down",
     "         - | the border           blank: rock, or a cell not seen yet",
     "         Cells out of sight show what they held when last seen, without",
