@@ -206,9 +206,10 @@ RunResult run_in(const TempDir &dir, const std::string &args)
   return run_program(qovarn_argv(args), environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
 }
 
-/* The screen rows 0 to 21 that show g: the message and the map, of d (the
- * true level, or what the player remembers of it). */
-Screen expected_top(const game_t *g, dungeon_t *d)
+/* The screen that shows g of seed: the message, the map of d (the true
+ * level, or what the player remembers of it), a blank row and the status
+ * line. */
+Screen expected_screen(const game_t *g, dungeon_t *d, uint32_t seed)
 {
   Screen rows = {row_of(g->message)};
   for (int y = 0; y < MAP_HEIGHT; y++) {
@@ -217,12 +218,13 @@ Screen expected_top(const game_t *g, dungeon_t *d)
       row += get_map_char(d, y, x);
     rows.push_back(row);
   }
+  rows.push_back(row_of(""));
+  std::string status =
+      row_of("Depth " + std::to_string(g->depth) + "  Turn " + std::to_string(g->player_turns) +
+             "  Monsters " + std::to_string(g->monsters_alive));
+  const std::string right = "Seed " + std::to_string(seed);
+  rows.push_back(status.replace(status.size() - right.size(), right.size(), right));
   return rows;
-}
-
-bool shows_top(const Screen &s, const Screen &top)
-{
-  return std::equal(top.begin(), top.end(), s.begin());
 }
 
 /* Keys that move the player about and rest, in two parts: before the save
@@ -230,9 +232,9 @@ bool shows_top(const Screen &s, const Screen &top)
 const std::vector<std::string> FIRST_KEYS = {"h", "l", "j", "k", "y", ".", "n"};
 const std::vector<std::string> LATER_KEYS = {"u", "b", ".", "l", "h", "j"};
 
-/* A game of seed: what the top of its screen shows after the first keys
- * and after the later ones too, with the level saved in HOME when load is
- * set, and all of it drawn when reveal is. */
+/* A game of seed: its screen after the first keys and after the later ones
+ * too, with the level saved in HOME when load is set, and all of it drawn
+ * when reveal is. */
 struct Twin {
   uint32_t seed = 0;
   Screen after_first, after_later;
@@ -257,7 +259,8 @@ Twin twin_game(bool load, bool reveal, uint32_t monsters)
         EXPECT_TRUE(map_memory_update(&seen, &g.d));
         moved[part] |= before.x != g.pc.pos.x || before.y != g.pc.pos.y;
       }
-      (part == 0 ? t.after_first : t.after_later) = expected_top(&g, reveal ? &g.d : &seen.d);
+      (part == 0 ? t.after_first : t.after_later) =
+          expected_screen(&g, reveal ? &g.d : &seen.d, seed);
     }
     const bool fits = g.state == GAME_PLAYING && moved[0] && moved[1] && g.levels == 1;
     map_memory_free(&seen);
@@ -268,14 +271,12 @@ Twin twin_game(bool load, bool reveal, uint32_t monsters)
   return {};
 }
 
-/* Plays the first keys and waits for their screen. */
-Screen play_first_keys(const Pane &p, const Twin &twin)
+/* Plays the first keys; whether their screen came. */
+::testing::AssertionResult play_first_keys(const Pane &p, const Twin &twin)
 {
-  EXPECT_TRUE(shows_map(p.wait_for(shows_map)));
+  p.wait_for(shows_map);
   p.send_keys(FIRST_KEYS);
-  const Screen s = p.wait_for([&](const Screen &now) { return shows_top(now, twin.after_first); });
-  EXPECT_TRUE(shows_top(s, twin.after_first)) << show(s);
-  return s;
+  return screen_is(p.wait_for(twin.after_first), twin.after_first);
 }
 
 /* A level saved in dir's HOME: the generator's level of seed. */
@@ -325,18 +326,18 @@ TEST(SavedGames, AGameSavedAndResumedIsTheGameOfATwinThatNeverStopped)
     const std::string game = "--seed " + std::to_string(twin.seed) + " " + args;
 
     /* The twin plays every key in one sitting. */
-    Screen first, later;
+    const Screen &first = twin.after_first;
+    const Screen &later = twin.after_later;
     {
       Pane t(twin_dir, game);
-      first = play_first_keys(t, twin);
+      ASSERT_TRUE(play_first_keys(t, twin));
       t.send_keys(LATER_KEYS);
-      later = t.wait_for([&](const Screen &now) { return shows_top(now, twin.after_later); });
-      ASSERT_TRUE(shows_top(later, twin.after_later)) << show(later);
+      ASSERT_TRUE(screen_is(t.wait_for(later), later));
     }
 
     {
       Pane t(dir, game);
-      EXPECT_TRUE(screen_is(play_first_keys(t, twin), first));
+      ASSERT_TRUE(play_first_keys(t, twin));
       if (r.hang_up) {
         t.send_signal(SIGHUP);
         EXPECT_EQ(t.wait_for_exit(), 128 + SIGHUP) << "ended as a hangup ends it";
