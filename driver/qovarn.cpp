@@ -18,7 +18,9 @@
  * 255 when the save file cannot be opened (its module ends the program).
  * SIGHUP, SIGINT, SIGQUIT and SIGTERM give the terminal back and end the
  * program as killed by that signal; the recording then holds every key so
- * far.
+ * far. During a game that can be saved (played, not replayed, and not yet
+ * over) they first save it as S does: the game only marks the signal, and
+ * its wait for a key sees the mark.
  */
 #include <cassert>
 #include <cerrno>
@@ -60,14 +62,15 @@ static constexpr int REPLAY_STEP_MS = 80;
  * view meanwhile. */
 static constexpr int END_QUIET_MS = 300;
 
-/* A wait for a key looks this often for a hangup that came just before
+/* A wait for a key looks this often for a signal that came just before
  * the wait began, since the signal cannot cut short a wait not yet begun. */
-static constexpr int HANGUP_POLL_MS = 100;
+static constexpr int STOP_POLL_MS = 100;
 
 /* What next_key gives when the game must be saved and the program end:
- * the terminal hung up, or its input is gone. No key has this code. */
-static constexpr int HANGUP_KEY = -2;
-static_assert(HANGUP_KEY != ERR, "a hangup is no key, and no timeout either");
+ * an ending signal came, or the terminal's input is gone. No key has this
+ * code. */
+static constexpr int STOP_KEY = -2;
+static_assert(STOP_KEY != ERR, "a stop is no key, and no timeout either");
 
 /* Ctrl-L, which paints the screen afresh and is no key of the game. */
 static constexpr int REPAINT_KEY = 'L' & 0x1F;
@@ -108,11 +111,44 @@ static bool screen_fits(void)
   return !terminal_size(&width, &height) || (width >= SCREEN_WIDTH && height >= SCREEN_HEIGHT);
 }
 
+/* True when standard input has hung up: a wait for a key that ended
+ * with none may have ended for that. */
+static bool input_is_gone(void)
+{
+  struct pollfd in = {.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+  return poll(&in, 1, 0) == 1 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+/* True when play is to stop: a deferred signal came, or input is gone. */
+static bool must_stop(void)
+{
+  return terminal_stopping_signal() != 0 || input_is_gone();
+}
+
+/* The next key within timeout_ms (-1: however long it takes), as curses
+ * reads it; ERR when none came in time or play is to stop. It waits in
+ * spells of STOP_POLL_MS at most, so that a signal is seen even when it
+ * came just before a spell began. */
+static int read_key(int timeout_ms)
+{
+  int left = timeout_ms;
+  for (;;) {
+    const int spell = left < 0 || left > STOP_POLL_MS ? STOP_POLL_MS : left;
+    wtimeout(stdscr, spell);
+    const int key = wgetch(stdscr);
+    wtimeout(stdscr, -1);
+    if (key != ERR || must_stop())
+      return key;
+    if (left >= 0 && (left -= spell) <= 0)
+      return ERR;
+  }
+}
+
 /* While the terminal is smaller than the screen, one line saying so is
  * all it shows, in a window of its own so that the game's screen stays
  * as drawn underneath. Waits for the terminal to be large enough: 0 then;
- * QUIT_KEY when Q was typed meanwhile, ERR when input is gone or a signal
- * cut the wait short. Every other key is dropped. */
+ * QUIT_KEY when Q was typed meanwhile, ERR when play is to stop. Every
+ * other key is dropped. */
 static int wait_until_fits(void)
 {
   WINDOW *notice = newwin(SCREEN_HEIGHT, SCREEN_WIDTH, 0, 0);
@@ -129,7 +165,7 @@ static int wait_until_fits(void)
       clearok(curscr, TRUE);
       wrefresh(notice);
     }
-    const int key = wgetch(stdscr);
+    const int key = read_key(-1);
     if (key == QUIT_KEY || key == ERR) {
       ended = key;
       break;
@@ -141,16 +177,14 @@ static int wait_until_fits(void)
 }
 
 /* The next key typed within timeout_ms (-1: however long it takes); ERR
- * when none came, input is gone or a signal cut the wait short. A resize
+ * when none came in time or play is to stop (see must_stop). A resize
  * or Ctrl-L paints the screen afresh, and a terminal too small holds the
  * game in wait_until_fits (Q typed there comes back as Q): none of that is
  * a key of the game. */
 static int typed_key(int timeout_ms)
 {
   for (;;) {
-    wtimeout(stdscr, timeout_ms);
-    const int key = wgetch(stdscr);
-    wtimeout(stdscr, -1);
+    const int key = read_key(timeout_ms);
     if (key == ERR)
       return ERR;
     const bool fits = screen_fits();
@@ -191,17 +225,9 @@ static bool recording_fits(const recording_t *r, const char *path, char *error, 
   return recording_keys_fit(r, used, playing, path, error, size);
 }
 
-/* True when standard input has hung up: a wait for a key that ended
- * with none may have ended for that. */
-static bool input_is_gone(void)
-{
-  struct pollfd in = {.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
-  return poll(&in, 1, 0) == 1 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 /* The next key: from the recording when replaying (recording_fits made
- * sure there is one), else from the keyboard, or HANGUP_KEY once the
- * terminal has hung up or its input is gone. A replay waits a step for
+ * sure there is one), else from the keyboard, or STOP_KEY once play is to
+ * stop (see must_stop), before any key typed ahead. A replay waits a step for
  * each key; Q typed meanwhile stops it, and any other key is dropped. */
 static int next_key(const recording_t *replay, uint32_t *used)
 {
@@ -211,15 +237,10 @@ static int next_key(const recording_t *replay, uint32_t *used)
       return QUIT_KEY;
     return replay->keys[(*used)++];
   }
-  for (;;) {
-    if (terminal_hung_up())
-      return HANGUP_KEY;
-    const int key = typed_key(HANGUP_POLL_MS);
-    if (key != ERR)
-      return key;
-    if (input_is_gone())
-      return HANGUP_KEY;
-  }
+  if (terminal_stopping_signal() != 0)
+    return STOP_KEY;
+  const int key = typed_key(-1);
+  return key == ERR ? STOP_KEY : key;
 }
 
 /* The replay of an interrupted recording has played its last key with the
@@ -261,8 +282,8 @@ static void say_recording_stopped(game_t *g, const recording_writer_t *record, c
            escape_text(path, shown, sizeof shown), turn);
 }
 
-/* Asks before quitting: true when the answer is to quit. Input that is
- * gone, or a hangup, goes back to the game, which is then saved. */
+/* Asks before quitting: true when the answer is to quit. A stop (a
+ * signal, or input gone) goes back to the game, which is then saved. */
 static bool quit_confirmed(void)
 {
   view_ask("Really quit? y quits, any other key goes back.");
@@ -318,24 +339,22 @@ typedef struct session {
   bool resumed;   /* the game began as the saved game */
   bool keys_lost; /* a key could not be kept, so the game can no longer be saved */
   bool saved;     /* the game was saved, and the program ends with it still on */
-  bool hangup;    /* play stopped for a hangup or for input gone */
-  bool hung_up;   /* play stopped for a SIGHUP */
+  bool stopped;   /* play stopped for a signal or for input gone */
   bool over;      /* the game ended (won, lost or quit) and table holds its score */
   score_table_t table;
   char end_error[ERROR_SIZE]; /* what went wrong as play ended, once the terminal is back */
 } session_t;
 
 /* Saves the game to s->save_path; true when play is to stop, saved or
- * not: a hangup stops it whatever happens, and the reason for a save that
- * failed waits in s->end_error. A save that fails on S puts its reason on
- * the message line, and the game goes on. */
-static bool save_game(session_t *s, bool hangup)
+ * not: a stop (a signal, or input gone) ends it whatever happens, and the
+ * reason for a save that failed waits in s->end_error. A save that fails
+ * on S puts its reason on the message line, and the game goes on. */
+static bool save_game(session_t *s, bool stop)
 {
   char why[ERROR_SIZE] = "it holds more keys than a saved game can";
   s->saved = !s->keys_lost && game_save_write(s->save_path, &s->save, why, sizeof why);
-  if (s->saved || hangup) {
-    s->hangup = hangup;
-    s->hung_up = hangup && terminal_hung_up();
+  if (s->saved || stop) {
+    s->stopped = stop;
     if (!s->saved) {
       static char shown[ESCAPED_PATH_SIZE];
       snprintf(s->end_error, sizeof s->end_error, "Cannot save the game in %s: %s",
@@ -386,7 +405,7 @@ static void take_key(session_t *s, int key, bool keep)
  * taken, and a game played (not replayed) keeps them for a save. The keys
  * that only work the screen are not the game's: they are neither recorded
  * nor, in a replay, taken as such, since a replay's keys go straight to the
- * rules as they were recorded. S and a hangup save the game. */
+ * rules as they were recorded. S and a stop save the game. */
 static bool play(session_t *s, const recording_t *replay, const char *record_path)
 {
   game_view_t *v = &s->view;
@@ -399,8 +418,8 @@ static bool play(session_t *s, const recording_t *replay, const char *record_pat
     if (replay && used == replay->key_count)
       return stop_where_cut(v, g, used);
     int key = next_key(replay, &used);
-    if (!replay && (key == SAVE_KEY || key == HANGUP_KEY)) {
-      if (save_game(s, key == HANGUP_KEY))
+    if (!replay && (key == SAVE_KEY || key == STOP_KEY)) {
+      if (save_game(s, key == STOP_KEY))
         return true;
       continue;
     }
@@ -419,8 +438,12 @@ static bool play(session_t *s, const recording_t *replay, const char *record_pat
       return false;
   }
   if (!replay) {
-    terminal_end_on_hangup();
+    /* Its score is kept and its save removed before a signal may end the
+     * program; one that came meanwhile ends it now, with no end screen. */
     end_game(s);
+    terminal_end_on_signals();
+    if (terminal_stopping_signal() != 0)
+      return true;
   }
   if (g->state != GAME_QUIT)
     show_end(g);
@@ -440,15 +463,19 @@ static bool print_scores(char *error, size_t size)
 }
 
 /* What the terminal, given back, is told as the program ends: the saved
- * game's place, or the table with this game's score. False, with error
- * set, when saving, scoring or removing the saved game failed. */
+ * game's place, unless the terminal is gone (a hangup, or input gone), or
+ * the table with this game's score, unless a signal ends the program as
+ * it would have. False, with error set, when saving, scoring or removing
+ * the saved game failed. */
 static bool report_end(session_t *s, char *error, size_t size)
 {
   static char shown[ESCAPED_PATH_SIZE];
-  if (s->saved && !s->hangup) /* else nobody is left to read it */
+  const int signal = terminal_stopping_signal();
+  const bool gone = signal == SIGHUP || (s->stopped && signal == 0);
+  if (s->saved && !gone)
     printf("The game is saved in %s: run qovarn to go on with it.\n",
            escape_text(s->save_path, shown, sizeof shown));
-  if (s->over) {
+  if (s->over && signal == 0) {
     scores_warn(stderr, s->scores, &s->table);
     scores_print(stdout, &s->table);
   }
@@ -622,7 +649,7 @@ static bool run(options_t *o, session_t *s, char *error, size_t size)
     return false;
   }
   if (!o->replay_path)
-    terminal_defer_hangup();
+    terminal_defer_signals();
   init_screen();
   terminal_count_resizes();
   /* Draw every refresh whole even while keys wait: each turn is shown, and
@@ -664,7 +691,7 @@ int main(int argc, char *argv[])
     game_end(&s.game);
   recording_free(&s.replay);
   game_save_free(&s.save);
-  if (s.record && (!s.played || s.saved || s.hangup)) {
+  if (s.record && (!s.played || s.saved || s.stopped)) {
     /* The game goes on, or never began: the keys so far stay, without "end". */
     recording_close(s.record);
   } else if (s.record && !recording_finish(s.record) && ok) {
@@ -681,8 +708,9 @@ int main(int argc, char *argv[])
   }
   if (!ok)
     fail(error);
-  /* After a hangup the program ends as the signal would have ended it. */
-  if (s.hung_up)
-    raise(SIGHUP);
+  /* After a signal the program ends as the signal would have ended it;
+   * its handling is back as it was when the program started. */
+  if (const int signal = terminal_stopping_signal())
+    raise(signal);
   return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

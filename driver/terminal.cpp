@@ -39,7 +39,8 @@ static size_t restore_length;
 static std::array<struct sigaction, ENDING_SIGNALS.size()> old_actions;
 static bool guarded;
 
-static volatile sig_atomic_t hung_up;
+/* The first ending signal while they are deferred; 0 before any. */
+static volatile sig_atomic_t stopping;
 
 static struct sigaction curses_resize;
 static volatile sig_atomic_t resizes;
@@ -189,38 +190,57 @@ void terminal_unguard(void)
   guarded = false;
 }
 
-static void mark_hangup(int)
+/* The deferring handler: the first signal is kept, later ones add
+ * nothing. The four are blocked while it runs, so it runs alone. */
+static void mark_signal(int sig)
 {
-  hung_up = 1;
+  if (stopping == 0)
+    stopping = sig;
 }
 
-/* SIGHUP's place in ENDING_SIGNALS and old_actions. */
-static constexpr size_t HANGUP = 0;
-static_assert(ENDING_SIGNALS[HANGUP] == SIGHUP, "SIGHUP comes first");
-
-void terminal_defer_hangup(void)
+/* Sets action for each of the four signals that was not ignored when the
+ * program started, with the four blocked meanwhile, so that none comes
+ * between two of the changes. */
+static void set_ending_actions(const struct sigaction &action)
 {
-  if (!guarded || old_actions[HANGUP].sa_handler == SIG_IGN)
+  sigset_t four;
+  sigset_t before;
+  sigemptyset(&four);
+  for (int sig : ENDING_SIGNALS)
+    sigaddset(&four, sig);
+  sigprocmask(SIG_BLOCK, &four, &before);
+  for (size_t i = 0; i < ENDING_SIGNALS.size(); i++) {
+    if (old_actions[i].sa_handler != SIG_IGN)
+      sigaction(ENDING_SIGNALS[i], &action, nullptr);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void terminal_defer_signals(void)
+{
+  if (!guarded)
     return;
   struct sigaction mark = {};
-  mark.sa_handler = mark_hangup;
-  /* No SA_RESTART: a wait for a key ends, and the game sees the mark. */
-  mark.sa_flags = 0;
+  mark.sa_handler = mark_signal;
+  /* A call the signal interrupts goes on (a lock being waited for, a
+   * write), since the game is to be saved; a wait for a key ends all the
+   * same, as the game waits for keys in short spells. */
+  mark.sa_flags = SA_RESTART;
   sigemptyset(&mark.sa_mask);
-  sigaction(SIGHUP, &mark, nullptr);
+  for (int sig : ENDING_SIGNALS)
+    sigaddset(&mark.sa_mask, sig);
+  set_ending_actions(mark);
 }
 
-void terminal_end_on_hangup(void)
+void terminal_end_on_signals(void)
 {
-  if (!guarded || old_actions[HANGUP].sa_handler == SIG_IGN)
-    return;
-  const struct sigaction guard = guard_action();
-  sigaction(SIGHUP, &guard, nullptr);
+  if (guarded)
+    set_ending_actions(guard_action());
 }
 
-bool terminal_hung_up(void)
+int terminal_stopping_signal(void)
 {
-  return hung_up != 0;
+  return static_cast<int>(stopping);
 }
 
 static void count_resize(int sig, siginfo_t *info, void *context)

@@ -46,19 +46,24 @@ bool terminal_guard(int bottom_row);
 void terminal_unguard(void);
 
 /*
- * While a game that can be saved is on: SIGHUP only marks the hangup (see
- * terminal_hung_up), and interrupts a wait for a key, so that the game is
- * saved before the program ends. Nothing else changes. Call it after
- * terminal_guard; a SIGHUP ignored when the program started stays ignored.
+ * While a game that can be saved is on: SIGHUP, SIGINT, SIGQUIT and SIGTERM
+ * only mark that they came (see terminal_stopping_signal) and cut short a
+ * wait for a key, so that the game is saved and the terminal given back
+ * before the program ends as the signal would have. Later signals of the
+ * four add nothing: the first is the one the program ends by, and nothing
+ * a second one does can cut the save short. Call it after terminal_guard;
+ * a signal ignored when the program started stays ignored.
  */
-void terminal_defer_hangup(void);
+void terminal_defer_signals(void);
 
-/* SIGHUP ends the program again as terminal_guard has it. A hangup marked
- * meanwhile stays marked. */
-void terminal_end_on_hangup(void);
+/* The four signals end the program again at once, as terminal_guard has
+ * it. A signal marked meanwhile stays marked, and one that comes while
+ * this changes over is either marked or ends the program. */
+void terminal_end_on_signals(void);
 
-/* True once a SIGHUP came while the hangup was deferred. */
-bool terminal_hung_up(void);
+/* The first of the four signals to come while they were deferred; 0 when
+ * none came. */
+int terminal_stopping_signal(void);
 
 /* Counts the terminal's resizes (SIGWINCH) from now on, passing each on
  * to the handler already there, which is curses's own once curses is up:

@@ -1,6 +1,6 @@
 /*
  * What the game program keeps of a player's games. A game saved part way
- * (with S, or by a hangup) resumes as the same game: the same screen, and
+ * (with S, or by a signal that ends it) resumes as the same game: the same screen, and
  * after the same further keys the same screen as a twin that never
  * stopped. The saved game goes when its game ends; while it waits, options
  * that would start another game are refused, and a damaged one is refused
@@ -297,15 +297,29 @@ TEST(SavedGames, AGameSavedAndResumedIsTheGameOfATwinThatNeverStopped)
     const char *name;
     bool load;
     bool reveal;
-    bool hang_up; /* else S saves */
+    int sig;         /* the signal that saves the game and ends it; 0: S saves */
+    const char *key; /* the key that sends it at the terminal; else it is sent with kill */
+    bool asked;      /* the signal comes while the quit question waits for its answer */
+    int then;        /* a signal sent straight after it, or 0 */
   } rows[] = {
       /* The player remembers what was seen before the save. */
-      {"S on a generated level", false, false, false},
+      {"S on a generated level", false, false, 0, "", false, 0},
       /* The saved game keeps its level: the level's own save file may
        * hold another by the time the game resumes. */
-      {"S on the saved level, which changes after", true, false, false},
-      {"a hangup", false, false, true},
-      {"S on a game that reveals the level, resumed without saying so", false, true, false},
+      {"S on the saved level, which changes after", true, false, 0, "", false, 0},
+      {"S on a game that reveals the level, resumed without saying so", false, true, 0, "", false,
+       0},
+      /* Each signal that ends the game saves it first; the program then
+       * ends as killed by it. */
+      {"a hangup", false, false, SIGHUP, "", false, 0},
+      {"Ctrl-C", false, false, SIGINT, "C-c", false, 0},
+      {"Ctrl-\\ on the saved level", true, false, SIGQUIT, "C-\\", false, 0},
+      /* Two at once, as a terminal that closes may send them: the first
+       * saves the game and ends it, and the second cannot cut the save
+       * short. (Of two pending at once, SIGHUP is taken first.) */
+      {"SIGHUP and a SIGTERM straight after", false, false, SIGHUP, "", false, SIGTERM},
+      {"SIGTERM", false, false, SIGTERM, "", false, 0},
+      {"SIGTERM at the quit question", false, false, SIGTERM, "", true, 0},
   };
   constexpr uint32_t MONSTERS = 4;
   for (const Row &r : rows) {
@@ -338,18 +352,30 @@ TEST(SavedGames, AGameSavedAndResumedIsTheGameOfATwinThatNeverStopped)
     {
       Pane t(dir, game);
       ASSERT_TRUE(play_first_keys(t, twin));
-      if (r.hang_up) {
-        t.send_signal(SIGHUP);
-        EXPECT_EQ(t.wait_for_exit(), 128 + SIGHUP) << "ended as a hangup ends it";
-      } else {
-        t.send_keys({"S"});
-        EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
-        EXPECT_EQ(t.error_output(), "");
-        const Screen s = t.wait_for([](const Screen &now) { return !shows_map(now); });
-        EXPECT_EQ(rows_starting(s, "The game is saved in " + save_file_of(dir)).size(), 1u)
-            << show(s);
+      if (r.asked) {
+        const std::string question = row_of("Really quit? y quits, any other key goes back.");
+        t.send_keys({"Q"});
+        ASSERT_EQ(t.wait_for([&](const Screen &now) { return now[0] == question; })[0], question);
       }
+      if (*r.key)
+        t.send_keys({r.key});
+      else if (r.sig != 0)
+        t.send_signal(r.sig);
+      else
+        t.send_keys({"S"});
+      if (r.then != 0)
+        t.send_signal(r.then);
+      EXPECT_EQ(t.wait_for_exit(), r.sig == 0 ? 0 : 128 + r.sig) << t.error_output();
+      /* The shell around the game may say which signal ended it. */
+      EXPECT_EQ(t.error_output().find("Error"), std::string::npos) << t.error_output();
       EXPECT_TRUE(t.settings_kept());
+      EXPECT_TRUE(t.cursor_visible());
+      EXPECT_FALSE(t.alternate_screen());
+      /* Nobody is left to read where the game went after a hangup. */
+      const Screen s = t.wait_for([](const Screen &now) { return !shows_map(now); });
+      EXPECT_EQ(rows_starting(s, "The game is saved in " + save_file_of(dir)).size(),
+                r.sig == SIGHUP ? 0u : 1u)
+          << show(s);
     }
     ASSERT_TRUE(std::filesystem::exists(save_file_of(dir)));
     EXPECT_FALSE(std::filesystem::exists(scores_file(dir))) << "a saved game has not ended";
@@ -477,8 +503,14 @@ TEST(SavedGames, AFailedSaveKeepsTheGameGoingAndTheSaveBefore)
   EXPECT_EQ(s[0], row_of(why)) << show(s);
   EXPECT_TRUE(shows_map(s)) << "the game goes on";
   EXPECT_EQ(read_text(save_file_of(dir)), before);
+  /* A signal's save fails the same way, and says so once the terminal is
+   * given back. */
   t.send_signal(SIGTERM);
   EXPECT_EQ(t.wait_for_exit(), 128 + SIGTERM);
+  EXPECT_NE(t.error_output().find("Error: Cannot save the game in " + save_file_of(dir) + ": " +
+                                  strerror(EFBIG) + "\n"),
+            std::string::npos)
+      << t.error_output();
   EXPECT_EQ(read_text(save_file_of(dir)), before) << "the save before is kept";
 }
 

@@ -434,6 +434,8 @@ TEST(Play, AGameCutOffBySignalLeavesEveryKeyAndReplaysToTheLast)
       ASSERT_EQ(kill(pid, row.signal), 0);
       ASSERT_TRUE(t.wait_for_exit().has_value());
     }
+    /* SIGTERM saved the game as well, and a replay waits until it is gone. */
+    EXPECT_EQ(std::filesystem::remove(dir.save_dir() + "/game"), row.signal == SIGTERM);
 
     recording_t r;
     char error[512];
@@ -822,6 +824,57 @@ TEST(Signals, EachGivesTheTerminalBackAndEndsTheProgramAsKilledByIt)
     std::vector<int> recorded(rec.keys, rec.keys + rec.key_count);
     recording_free(&rec);
     EXPECT_EQ(recorded, (std::vector<int>{'l', 'j', KEY_LEFT})) << "every key typed is kept";
+  }
+}
+
+TEST(Signals, AReplayOrAnEndedGameEndsAtOnceAndSavesNothing)
+{
+  /* The replay takes minutes: only the signal ends it within the wait. */
+  const Scripted rests = first_seed([](uint32_t seed) { return rests_surviving(seed, 1, 3000); });
+  ASSERT_FALSE(rests.keys.empty()) << "no seed survives the rests";
+  const Scripted lost = first_seed([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
+  ASSERT_FALSE(lost.keys.empty()) << "no seed lost within 30 rests";
+  struct Row {
+    const char *name;
+    int sig;
+    const char *key; /* typed at the terminal, or sent with kill when empty */
+    bool replay;     /* else the game is played until it is lost */
+  };
+  const Row rows[] = {
+      {"Ctrl-C during a replay", SIGINT, "C-c", true},
+      {"SIGTERM at the lose screen", SIGTERM, "", false},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    std::string args = "--seed " + std::to_string(lost.seed) + " --monsters 12";
+    if (r.replay) {
+      std::string recording =
+          "qovarn-recording 1\nseed " + std::to_string(rests.seed) + "\nmonsters 1\nlevel new\n";
+      for (size_t i = 0; i < rests.keys.size(); i++)
+        recording += "key 46\n";
+      dir.write("long.rec", recording); /* cut short, so it ends in no game's end */
+      args = "--replay long.rec";
+    }
+    Terminal t(dir, args);
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    if (!r.replay) {
+      t.send_keys(names(lost.keys));
+      const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+      ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
+    }
+    if (*r.key)
+      t.send_keys({r.key});
+    else
+      t.send_signal(r.sig);
+    EXPECT_EQ(t.wait_for_exit(), 128 + r.sig) << t.error_output();
+    EXPECT_EQ(t.error_output().find("Error"), std::string::npos) << t.error_output();
+    EXPECT_TRUE(t.settings_kept());
+    EXPECT_TRUE(t.cursor_visible());
+    EXPECT_FALSE(t.alternate_screen());
+    EXPECT_FALSE(std::filesystem::exists(dir.save_dir() + "/game"));
+    /* The lost game kept its score before the signal came. */
+    EXPECT_EQ(std::filesystem::exists(dir.save_dir() + "/scores"), !r.replay);
   }
 }
 
