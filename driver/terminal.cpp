@@ -223,8 +223,8 @@ void terminal_defer_signals(void)
   struct sigaction mark = {};
   mark.sa_handler = mark_signal;
   /* A call the signal interrupts goes on (a lock being waited for, a
-   * write), since the game is to be saved; a wait for a key ends all the
-   * same, as the game waits for keys in short spells. */
+   * write), since the game is to be saved; a wait with a timeout, as the
+   * game's for a key, ends all the same, since those are never restarted. */
   mark.sa_flags = SA_RESTART;
   sigemptyset(&mark.sa_mask);
   for (int sig : ENDING_SIGNALS)

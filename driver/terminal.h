@@ -47,12 +47,14 @@ void terminal_unguard(void);
 
 /*
  * While a game that can be saved is on: SIGHUP, SIGINT, SIGQUIT and SIGTERM
- * only mark that they came (see terminal_stopping_signal) and cut short a
- * wait for a key, so that the game is saved and the terminal given back
- * before the program ends as the signal would have. Later signals of the
- * four add nothing: the first is the one the program ends by, and nothing
- * a second one does can cut the save short. Call it after terminal_guard;
- * a signal ignored when the program started stays ignored.
+ * only mark that they came (see terminal_stopping_signal), so that the
+ * game is saved and the terminal given back before the program ends as the
+ * signal would have. They cut short a wait with a timeout (poll, or a
+ * curses wait for a key with one), and nothing else: other calls they
+ * interrupt go on. Later signals of the four add nothing: the first is the
+ * one the program ends by, and nothing a second one does can cut the save
+ * short. Call it after terminal_guard; a signal ignored when the program
+ * started stays ignored.
  */
 void terminal_defer_signals(void);
 
