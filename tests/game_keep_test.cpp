@@ -21,40 +21,13 @@
 #include "generator.h"
 #include "keys.h"
 #include "map_memory.h"
+#include "qovarn_terminal.h"
 #include "run_program.h"
 #include "save_file.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
 
 namespace {
-
-const std::string QOVARN = std::string(QOVARN_BIN_DIR) + "/qovarn";
-
-std::vector<std::string> qovarn_argv(const std::string &args,
-                                     const std::vector<std::string> &under = {})
-{
-  std::vector<std::string> argv = under;
-  argv.push_back(QOVARN);
-  std::istringstream words(args);
-  for (std::string w; words >> w;)
-    argv.push_back(w);
-  return argv;
-}
-
-/* qovarn with args in an 80 x 24 tmux pane of its own, in dir, its HOME. */
-class Pane : public TmuxScreen {
-public:
-  Pane(const TempDir &dir, const std::string &args, const std::vector<std::string> &under = {})
-      : TmuxScreen(qovarn_argv(args, under), {.dir = dir.path()})
-  {
-  }
-};
-
-bool shows_map(const Screen &s)
-{
-  return s.size() > 21 && s[1] == std::string(MAP_WIDTH, '-') &&
-         s[21] == std::string(MAP_WIDTH, '-');
-}
 
 /* The rows of the screen that begin with text. */
 std::vector<std::string> rows_starting(const Screen &s, const std::string &text)
@@ -86,7 +59,7 @@ std::vector<std::string> lines_of(const std::string &path)
  * is given back. */
 Screen quit_after_rests(const TempDir &dir, uint32_t seed, int rests)
 {
-  Pane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
+  QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
   EXPECT_TRUE(shows_map(t.wait_for(shows_map)));
   std::vector<std::string> keys(static_cast<size_t>(rests), ".");
   keys.insert(keys.end(), {"Q", "y"});
@@ -163,7 +136,7 @@ TEST(Scores, ADamagedLineIsSkippedWithAWarningAndTheGameStillCounts)
   std::filesystem::create_directory(dir.save_dir());
   write_text(scores_file(dir), "2025-03-04T21:07:42+0100 seed 9 won kills 1 turns 5 depth 1\n"
                                "this line is damaged\n");
-  Pane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
+  QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   t.send_keys({"Q", "y"});
   EXPECT_EQ(t.wait_for_exit(), 0);
@@ -182,7 +155,7 @@ TEST(Scores, ADamagedLineIsSkippedWithAWarningAndTheGameStillCounts)
 TEST(Scores, WithoutHomeNoGameStartsAndNoTableIsRead)
 {
   TempDir dir;
-  Pane t(dir, "--seed 1", {"env", "-u", "HOME"});
+  QovarnPane t(dir, "--seed 1", 80, 24, {"env", "-u", "HOME"});
   EXPECT_EQ(t.wait_for_exit(), 1);
   EXPECT_EQ(t.error_output(), "Error: HOME is not set, so there is no saved game file\n");
   EXPECT_TRUE(t.settings_kept());
@@ -272,7 +245,7 @@ Twin twin_game(bool load, bool reveal, uint32_t monsters)
 }
 
 /* Plays the first keys; whether their screen came. */
-::testing::AssertionResult play_first_keys(const Pane &p, const Twin &twin)
+::testing::AssertionResult play_first_keys(const QovarnPane &p, const Twin &twin)
 {
   p.wait_for(shows_map);
   p.send_keys(FIRST_KEYS);
@@ -343,14 +316,14 @@ TEST(SavedGames, AGameSavedAndResumedIsTheGameOfATwinThatNeverStopped)
     const Screen &first = twin.after_first;
     const Screen &later = twin.after_later;
     {
-      Pane t(twin_dir, game);
+      QovarnPane t(twin_dir, game);
       ASSERT_TRUE(play_first_keys(t, twin));
       t.send_keys(LATER_KEYS);
       ASSERT_TRUE(screen_is(t.wait_for(later), later));
     }
 
     {
-      Pane t(dir, game);
+      QovarnPane t(dir, game);
       ASSERT_TRUE(play_first_keys(t, twin));
       if (r.asked) {
         const std::string question = row_of("Really quit? y quits, any other key goes back.");
@@ -382,7 +355,7 @@ TEST(SavedGames, AGameSavedAndResumedIsTheGameOfATwinThatNeverStopped)
     if (r.load)
       save_level(dir, 100);
 
-    Pane t(dir, "");
+    QovarnPane t(dir, "");
     EXPECT_TRUE(screen_is(t.wait_for(first), first)) << "the screen it was saved on";
     t.send_keys(LATER_KEYS);
     EXPECT_TRUE(screen_is(t.wait_for(later), later)) << "the twin's screen after the same keys";
@@ -400,7 +373,7 @@ TEST(SavedGames, WhileOneWaitsOptionsThatStartAnotherGameAreRefused)
 {
   TempDir dir;
   {
-    Pane t(dir, "--seed 7 --monsters 2");
+    QovarnPane t(dir, "--seed 7 --monsters 2");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     t.send_keys({".", "S"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
@@ -468,7 +441,7 @@ TEST(SavedGames, ADamagedSaveIsRefusedAndKept)
     TempDir dir;
     std::filesystem::create_directory(dir.save_dir());
     write_text(save_file_of(dir), r.text);
-    Pane t(dir, "");
+    QovarnPane t(dir, "");
     EXPECT_EQ(t.wait_for_exit(), 1);
     EXPECT_EQ(t.error_output(), "Error: the saved game " + save_file_of(dir) + " is damaged" +
                                     r.error + "; qovarn --discard removes it\n");
@@ -485,7 +458,7 @@ TEST(SavedGames, AFailedSaveKeepsTheGameGoingAndTheSaveBefore)
   ASSERT_NE(seed, 0u);
   TempDir dir;
   {
-    Pane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
+    QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     t.send_keys({".", "S"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
@@ -495,7 +468,7 @@ TEST(SavedGames, AFailedSaveKeepsTheGameGoingAndTheSaveBefore)
    * saved game outgrows what may be written after enough rests. */
   std::vector<std::string> rests(RESTS, ".");
   rests.push_back("S");
-  Pane t(dir, "", {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh"});
+  QovarnPane t(dir, "", 80, 24, {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh"});
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   t.send_keys(rests);
   const std::string why = "Cannot save the game: " + std::string(strerror(EFBIG)) + ".";

@@ -30,6 +30,7 @@
 #include "draw_dungeon.h"
 #include "game_rules.h"
 #include "keys.h"
+#include "qovarn_terminal.h"
 #include "recording.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -38,34 +39,6 @@
 #include <curses.h> /* the key codes only */
 
 namespace {
-
-const std::string QOVARN = std::string(QOVARN_BIN_DIR) + "/qovarn";
-
-/* qovarn's command line: args split at their spaces, after the command
- * line of the program it runs under, if any. */
-std::vector<std::string> qovarn_argv(const std::string &args,
-                                     const std::vector<std::string> &under = {})
-{
-  std::vector<std::string> argv = under;
-  argv.push_back(QOVARN);
-  std::istringstream words(args);
-  for (std::string w; words >> w;)
-    argv.push_back(w);
-  return argv;
-}
-
-/*
- * qovarn with args in a tmux pane of its own, width x height, in dir, which
- * is also its HOME.
- */
-class Terminal : public TmuxScreen {
-public:
-  Terminal(const TempDir &dir, const std::string &args, int width = SCREEN_WIDTH,
-           int height = SCREEN_HEIGHT, const std::vector<std::string> &under = {})
-      : TmuxScreen(qovarn_argv(args, under), {.dir = dir.path(), .width = width, .height = height})
-  {
-  }
-};
 
 /* What the map rows 1 to 21 of the screen must hold for the game g. */
 Screen expected_map(game_t *g)
@@ -93,12 +66,6 @@ std::string status_row(uint32_t depth, uint32_t turns, uint32_t monsters, uint32
 Screen map_of(const Screen &s)
 {
   return Screen(s.begin() + 1, s.begin() + 1 + MAP_HEIGHT);
-}
-
-bool shows_map(const Screen &s)
-{
-  return s.size() > 21 && s[1] == std::string(SCREEN_WIDTH, '-') &&
-         s[21] == std::string(SCREEN_WIDTH, '-');
 }
 
 bool shows_banner(const Screen &s, const char *const *banner)
@@ -229,8 +196,8 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
   game_t g;
   ASSERT_TRUE(game_start(&g, SEED, MONSTERS, false));
   TempDir dir;
-  Terminal t(dir, "--seed " + std::to_string(SEED) + " --monsters " + std::to_string(MONSTERS) +
-                      " --reveal");
+  QovarnPane t(dir, "--seed " + std::to_string(SEED) + " --monsters " + std::to_string(MONSTERS) +
+                        " --reveal");
 
   Screen s = t.wait_for(shows_map);
   ASSERT_TRUE(shows_map(s)) << show(s);
@@ -283,7 +250,7 @@ TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
   ASSERT_FALSE(keys.empty()) << "no seed lost within 30 rests";
 
   TempDir dir;
-  Terminal t(dir, "--seed " + std::to_string(seed) + " --monsters 12");
+  QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 12");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   /* Keys typed past the fatal one must not dismiss the screen unseen. */
   std::vector<std::string> typed = names(keys);
@@ -312,7 +279,7 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
   TempDir dir;
   const std::string args = "--seed " + std::to_string(seed) + " --monsters 1";
   {
-    Terminal t(dir, args + " --record game.rec");
+    QovarnPane t(dir, args + " --record game.rec");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     t.send_keys(names(keys));
     const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
@@ -336,7 +303,7 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
     typed.push_back(k.code);
   EXPECT_EQ(recorded, typed);
 
-  Terminal replay(dir, "--replay game.rec");
+  QovarnPane replay(dir, "--replay game.rec");
   const Screen s = replay.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
   ASSERT_TRUE(shows_banner(s, win_string)) << show(s);
   replay.send_keys({"q"});
@@ -368,7 +335,7 @@ TEST(Play, QStopsAReplayBeforeItsEnd)
   recording += "key 81\nend\n";
   dir.write("long.rec", recording);
 
-  Terminal replay(dir, "--replay long.rec");
+  QovarnPane replay(dir, "--replay long.rec");
   ASSERT_TRUE(shows_map(replay.wait_for(shows_map)));
   replay.send_keys({"Q"});
   EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
@@ -423,9 +390,9 @@ TEST(Play, AGameCutOffBySignalLeavesEveryKeyAndReplaysToTheLast)
     SCOPED_TRACE(row.name);
     TempDir dir;
     {
-      Terminal t(dir,
-                 "--seed " + std::to_string(game.seed) + " --monsters 4 --record game.rec --reveal",
-                 SCREEN_WIDTH, SCREEN_HEIGHT, LEAVES_ITS_PID);
+      QovarnPane t(
+          dir, "--seed " + std::to_string(game.seed) + " --monsters 4 --record game.rec --reveal",
+          SCREEN_WIDTH, SCREEN_HEIGHT, LEAVES_ITS_PID);
       ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
       t.send_keys(names(typed));
       const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
@@ -449,7 +416,7 @@ TEST(Play, AGameCutOffBySignalLeavesEveryKeyAndReplaysToTheLast)
       codes.push_back(k.code);
     EXPECT_EQ(recorded, codes) << "every key typed is in the file";
 
-    Terminal replay(dir, "--replay game.rec --reveal");
+    QovarnPane replay(dir, "--replay game.rec --reveal");
     const std::string stops = row_of("The recording stops here, cut short after " +
                                      std::to_string(typed.size()) + " keys. Press a key.");
     const Screen s = replay.wait_for([&](const Screen &now) { return now[0] == stops; });
@@ -478,9 +445,9 @@ TEST(Play, ARecordingThatCannotBeWrittenSaysSoAndPlayGoesOn)
   ASSERT_LT(fitting + 2, game.keys.size());
 
   TempDir dir;
-  Terminal t(dir,
-             "--seed " + std::to_string(game.seed) + " --monsters 1 --record game.rec --reveal",
-             SCREEN_WIDTH, SCREEN_HEIGHT, small_files);
+  QovarnPane t(dir,
+               "--seed " + std::to_string(game.seed) + " --monsters 1 --record game.rec --reveal",
+               SCREEN_WIDTH, SCREEN_HEIGHT, small_files);
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   /* The first key that does not fit: its turn says why at once. */
   const std::vector<Key> first(game.keys.begin(),
@@ -519,7 +486,7 @@ TEST(Play, AReplayOnAnotherSavedLevelIsRefused)
   TempDir dir;
   std::filesystem::create_directory(dir.path() + "/.qovarn");
   auto run_and_quit = [&](const std::string &args) {
-    Terminal t(dir, args);
+    QovarnPane t(dir, args);
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     t.send_keys({"Q", "y"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
@@ -529,12 +496,12 @@ TEST(Play, AReplayOnAnotherSavedLevelIsRefused)
   const std::string recorded = read_text(dir.path() + "/game.rec");
   ASSERT_NE(recorded.find("\nlevel saved "), std::string::npos) << recorded;
   {
-    Terminal same(dir, "--replay game.rec");
+    QovarnPane same(dir, "--replay game.rec");
     EXPECT_EQ(same.wait_for_exit(), 0) << same.error_output();
   }
 
   run_and_quit("--seed 33 --monsters 2 --save");
-  Terminal other(dir, "--replay game.rec");
+  QovarnPane other(dir, "--replay game.rec");
   EXPECT_EQ(other.wait_for_exit(), 1);
   EXPECT_EQ(other.error_output(),
             "Error: recording game.rec was made on another level than the one saved now\n");
@@ -548,7 +515,7 @@ TEST(Play, AReplayOnAnotherSavedLevelIsRefused)
   v1.replace(0, strlen(RECORDING_HEADER), "qovarn-recording 1");
   v1.replace(v1.find("level saved "), strlen("level saved ") + 16, "level saved");
   dir.write("v1.rec", v1);
-  Terminal old(dir, "--replay v1.rec");
+  QovarnPane old(dir, "--replay v1.rec");
   EXPECT_EQ(old.wait_for_exit(), 0) << old.error_output();
 }
 
@@ -557,7 +524,7 @@ TEST(Play, ASavedLevelLoadsAgain)
   TempDir dir;
   std::filesystem::create_directory(dir.path() + "/.qovarn");
   {
-    Terminal t(dir, "--seed 31 --monsters 2 --save");
+    QovarnPane t(dir, "--seed 31 --monsters 2 --save");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     t.send_keys({"Q", "y"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
@@ -575,7 +542,7 @@ TEST(Play, ASavedLevelLoadsAgain)
     game_end(&g);
   }
 
-  Terminal t(dir, "--seed 32 --monsters 3 --load --reveal");
+  QovarnPane t(dir, "--seed 32 --monsters 3 --load --reveal");
   const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
   EXPECT_EQ(map_of(s), want) << show(s);
   t.send_keys({"Q", "y"});
@@ -596,7 +563,7 @@ TEST(Play, ATerminalTooSmallIsRefusedAndLeftAsItWas)
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     TempDir dir;
-    Terminal t(dir, "--seed 1", r.width, r.height);
+    QovarnPane t(dir, "--seed 1", r.width, r.height);
     EXPECT_EQ(t.wait_for_exit(), 1);
     EXPECT_EQ(t.error_output(), std::string(r.message) + "\n");
     EXPECT_TRUE(t.settings_kept());
@@ -608,7 +575,7 @@ TEST(Play, ATerminalTooSmallIsRefusedAndLeftAsItWas)
 TEST(Play, ATerminalThatCannotMoveTheCursorIsRefusedWithOurMessage)
 {
   TempDir dir;
-  Terminal t(dir, "--seed 1", SCREEN_WIDTH, SCREEN_HEIGHT, {"env", "TERM=dumb"});
+  QovarnPane t(dir, "--seed 1", SCREEN_WIDTH, SCREEN_HEIGHT, {"env", "TERM=dumb"});
   EXPECT_EQ(t.wait_for_exit(), 1);
   EXPECT_EQ(t.error_output(), "Error: the terminal type \"dumb\" cannot move the cursor\n");
   EXPECT_TRUE(t.settings_kept());
@@ -645,7 +612,7 @@ TEST(Play, TheScreenIsLaidOutAt80By24WhateverTheTerminalSays)
       row.resize(static_cast<size_t>(r.width), ' ');
     pane.resize(static_cast<size_t>(r.height), std::string(static_cast<size_t>(r.width), ' '));
     TempDir dir;
-    Terminal t(dir, "--seed 2027 --monsters 8 --reveal", r.width, r.height, r.under);
+    QovarnPane t(dir, "--seed 2027 --monsters 8 --reveal", r.width, r.height, r.under);
     EXPECT_TRUE(screen_is(t.wait_for(pane), pane));
     t.send_keys({"Q", "y"});
     EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
@@ -655,7 +622,7 @@ TEST(Play, TheScreenIsLaidOutAt80By24WhateverTheTerminalSays)
 TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
 {
   TempDir dir;
-  Terminal t(dir, "--load");
+  QovarnPane t(dir, "--load");
   EXPECT_EQ(t.wait_for_exit(), 255);
   EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + dir.path() + "/.qovarn/dungeon\n");
   EXPECT_TRUE(t.settings_kept());
@@ -664,7 +631,7 @@ TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
 TEST(Play, ARecordingThatCannotBeWrittenIsRefusedBeforeCurses)
 {
   TempDir dir;
-  Terminal t(dir, "--seed 1 --record missing/game.rec");
+  QovarnPane t(dir, "--seed 1 --record missing/game.rec");
   EXPECT_EQ(t.wait_for_exit(), 1);
   EXPECT_EQ(t.error_output(),
             "Error: Cannot write recording missing/game.rec: No such file or directory\n");
@@ -691,8 +658,8 @@ TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
   TempDir dir;
   std::filesystem::create_directory(dir.path() + "/.qovarn");
   {
-    Terminal t(dir, "--seed " + std::to_string(seed) + " --monsters 5 --save --record game.rec",
-               SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
+    QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 5 --save --record game.rec",
+                 SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     t.send_keys(names(keys));
     const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
@@ -700,7 +667,7 @@ TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
     t.send_keys({"Enter"});
     EXPECT_EQ(t.wait_for_exit(), 0) << read_text(dir.path() + "/valgrind.log");
   }
-  Terminal replay(dir, "--replay game.rec", SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
+  QovarnPane replay(dir, "--replay game.rec", SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
   const Screen s =
       replay.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
   ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
@@ -757,12 +724,12 @@ TEST(Resize, DownAndBackGivesTheScreenOfATwinNeverResized)
     game_t g;
     ASSERT_TRUE(game_start(&g, game.seed, MONSTERS, false));
     TempDir dir;
-    Terminal resized(dir, args);
-    Terminal twin(dir, args);
+    QovarnPane resized(dir, args);
+    QovarnPane twin(dir, args);
     for (size_t i = 0; i < rounds.size(); i++) {
       for (const Key &k : rounds[i])
         game_command(&g, command_for_key(k.code));
-      for (const Terminal *t : {&resized, &twin})
+      for (const QovarnPane *t : {&resized, &twin})
         t->send_keys(names(rounds[i]));
       if (i == 2)
         resized.send_keys({"C-l"}); /* a repaint, and no key of the game */
@@ -801,7 +768,7 @@ TEST(Signals, EachGivesTheTerminalBackAndEndsTheProgramAsKilledByIt)
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     TempDir dir;
-    Terminal t(dir, "--seed 2027 --monsters 8 --record game.rec --reveal");
+    QovarnPane t(dir, "--seed 2027 --monsters 8 --record game.rec --reveal");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     t.send_keys(names(typed));
     const Screen played = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
@@ -856,7 +823,7 @@ TEST(Signals, AReplayOrAnEndedGameEndsAtOnceAndSavesNothing)
       dir.write("long.rec", recording); /* cut short, so it ends in no game's end */
       args = "--replay long.rec";
     }
-    Terminal t(dir, args);
+    QovarnPane t(dir, args);
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     if (!r.replay) {
       t.send_keys(names(lost.keys));
@@ -881,7 +848,7 @@ TEST(Signals, AReplayOrAnEndedGameEndsAtOnceAndSavesNothing)
 /* Sends keys one by one, interval apart, as a held key repeats, then holds
  * on with extra for as long again; false when the machine was too busy to
  * keep the keys under END_GAP apart, so that the run proves nothing. */
-bool hold_keys(const Terminal &t, std::vector<std::string> keys, const std::string &extra)
+bool hold_keys(const QovarnPane &t, std::vector<std::string> keys, const std::string &extra)
 {
   constexpr auto INTERVAL = std::chrono::milliseconds(35);
   constexpr auto END_GAP = std::chrono::milliseconds(200); /* the game waits 300 ms */
@@ -918,8 +885,8 @@ TEST(EndScreens, AHeldKeyCannotSkipEitherOne)
     bool steady = false;
     for (int attempt = 0; attempt < 3 && !steady; attempt++) {
       TempDir dir;
-      Terminal t(dir, "--seed " + std::to_string(r.game.seed) + " --monsters " +
-                          std::to_string(r.monsters));
+      QovarnPane t(dir, "--seed " + std::to_string(r.game.seed) + " --monsters " +
+                            std::to_string(r.monsters));
       ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
       steady = hold_keys(t, names(r.game.keys), ".");
       if (!steady)
@@ -1029,7 +996,7 @@ TEST(View, TheFirstScreenShowsOnlyWhatThePlayerSeesAndRevealShowsAll)
   const Screen want = seen.map();
   ASSERT_NE(want, expected_map(&g)) << "the player sees the whole level: no test";
   TempDir dir;
-  Terminal t(dir, "--seed 2027 --monsters 8");
+  QovarnPane t(dir, "--seed 2027 --monsters 8");
   const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
   EXPECT_TRUE(screen_is(map_of(s), want));
   for (uint32_t i = 0; i < g.monster_count; i++) {
@@ -1038,7 +1005,7 @@ TEST(View, TheFirstScreenShowsOnlyWhatThePlayerSeesAndRevealShowsAll)
   }
   EXPECT_EQ(s[SCREEN_HEIGHT - 1], status_row(1, 0, 8, 2027));
 
-  Terminal revealed(dir, "--seed 2027 --monsters 8 --reveal");
+  QovarnPane revealed(dir, "--seed 2027 --monsters 8 --reveal");
   const Screen all = expected_map(&g);
   EXPECT_TRUE(screen_is(
       map_of(revealed.wait_for([&](const Screen &now) { return map_of(now) == all; })), all));
@@ -1090,7 +1057,7 @@ TEST(View, ARoomLeftBehindStaysDrawnWithoutItsMonsters)
   EXPECT_GT(seen.remembered(), 20);
 
   TempDir dir;
-  Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 1");
+  QovarnPane t(dir, "--seed " + std::to_string(game.seed) + " --monsters 1");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   t.send_keys(names(game.keys));
   const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
@@ -1152,7 +1119,7 @@ TEST(View, TheStatusLineCountsTurnsAndMonsters)
   game_end(&g);
 
   TempDir dir;
-  Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 3");
+  QovarnPane t(dir, "--seed " + std::to_string(game.seed) + " --monsters 3");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   EXPECT_EQ(t.capture()[SCREEN_HEIGHT - 1], status_row(1, 0, 3, game.seed));
   t.send_keys({blocked->name});
@@ -1197,7 +1164,7 @@ TEST(View, AStaircaseDownLeadsOneDeeperToALevelNotYetSeen)
                                         game.seed); /* the staircase is a turn too */
 
   TempDir dir;
-  Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 2");
+  QovarnPane t(dir, "--seed " + std::to_string(game.seed) + " --monsters 2");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   t.send_keys(names(game.keys));
   const Screen s = t.wait_for(
@@ -1225,7 +1192,7 @@ TEST(View, HelpAndTheHistoryTakeNoTime)
   game_t g;
   ASSERT_TRUE(game_start(&g, game.seed, 8, false));
   TempDir dir;
-  Terminal t(dir, "--seed " + std::to_string(game.seed) + " --monsters 8 --reveal");
+  QovarnPane t(dir, "--seed " + std::to_string(game.seed) + " --monsters 8 --reveal");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   t.send_keys({blocked.name, blocked.name});
   const Screen before =
@@ -1281,7 +1248,7 @@ TEST(View, ColourShowsWhoIsWhoAndWhatIsOutOfSightUnlessTheTerminalOrNoColorSaysN
   ASSERT_TRUE(game_start(&g, 2027, 8, false));
   const Screen plain = expected_map(&g);
   TempDir dir;
-  Terminal t(dir, "--seed 2027 --monsters 8 --reveal");
+  QovarnPane t(dir, "--seed 2027 --monsters 8 --reveal");
   ASSERT_TRUE(screen_is(map_of(t.wait_for([&](const Screen &now) { return map_of(now) == plain; })),
                         plain));
   const StyledScreen styled = t.capture_styled();
@@ -1335,7 +1302,7 @@ TEST(View, ColourShowsWhoIsWhoAndWhatIsOutOfSightUnlessTheTerminalOrNoColorSaysN
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
-    Terminal bare(dir, "--seed 2027 --monsters 8 --reveal", SCREEN_WIDTH, SCREEN_HEIGHT, r.under);
+    QovarnPane bare(dir, "--seed 2027 --monsters 8 --reveal", SCREEN_WIDTH, SCREEN_HEIGHT, r.under);
     const Screen s = bare.wait_for([&](const Screen &now) { return map_of(now) == plain; });
     EXPECT_TRUE(screen_is(map_of(s), plain));
     std::string raw;
@@ -1353,7 +1320,7 @@ TEST(View, QAsksFirstAndUnknownKeysPointToHelp)
   /* Only the keys the rules take are recorded: not Q answered with n, not
    * help or the history, but the unknown key and the Q answered with y. */
   TempDir dir;
-  Terminal t(dir, "--seed 2027 --monsters 8 --record game.rec");
+  QovarnPane t(dir, "--seed 2027 --monsters 8 --record game.rec");
   const Screen first = t.wait_for(shows_map);
   ASSERT_TRUE(shows_map(first));
   t.send_keys({"Q"});
@@ -1377,7 +1344,7 @@ TEST(View, QAsksFirstAndUnknownKeysPointToHelp)
   ASSERT_TRUE(recording_read((dir.path() + "/game.rec").c_str(), &r, error, sizeof error)) << error;
   EXPECT_EQ(std::vector<int>(r.keys, r.keys + r.key_count), (std::vector<int>{'x', 'Q'}));
   recording_free(&r);
-  Terminal replay(dir, "--replay game.rec");
+  QovarnPane replay(dir, "--replay game.rec");
   EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
 }
 
@@ -1397,14 +1364,14 @@ TEST(View, RecordingsMadeBeforeTheScreensKeysReplayToTheirEnd)
   dir.write("lost.rec", lost + "end\n");
   dir.write("quit.rec", head + "key 63\nkey 16\nkey 46\nkey 81\nend\n");
 
-  Terminal to_lose(dir, "--replay lost.rec");
+  QovarnPane to_lose(dir, "--replay lost.rec");
   const Screen s =
       to_lose.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
   EXPECT_TRUE(shows_banner(s, lose_string)) << to_lose.error_output() << show(s);
   to_lose.send_keys({"Enter"});
   EXPECT_EQ(to_lose.wait_for_exit(), 0) << to_lose.error_output();
 
-  Terminal to_quit(dir, "--replay quit.rec");
+  QovarnPane to_quit(dir, "--replay quit.rec");
   EXPECT_EQ(to_quit.wait_for_exit(), 0) << to_quit.error_output();
   EXPECT_TRUE(to_quit.settings_kept());
 }
