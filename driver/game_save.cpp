@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "file_replace.h"
+#include "home_file.h"
 #include "options.h"
 #include "report.h"
 #include "save_file.h"
@@ -44,16 +45,7 @@ static_assert(RECORDING_KEYS_MAX <= UINT32_MAX / 2, "doubling the room cannot wr
 
 bool game_save_path(char *path, size_t size, char *error, size_t error_size)
 {
-  const char *home = getenv("HOME");
-  if (!home) {
-    snprintf(error, error_size, "HOME is not set, so there is no saved game file");
-    return false;
-  }
-  if (static_cast<size_t>(snprintf(path, size, "%s" GAME_SAVE_FILENAME, home)) >= size) {
-    snprintf(error, error_size, "HOME is too long for a saved game file path");
-    return false;
-  }
-  return true;
+  return home_file_path(GAME_SAVE_FILENAME, "saved game file", path, size, error, error_size);
 }
 
 void game_save_free(game_save_t *s)

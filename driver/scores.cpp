@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "home_file.h"
 #include "options.h"
 #include "report.h"
 
@@ -153,16 +154,7 @@ void score_set_date(score_t *s, time_t when)
 
 bool scores_path(char *path, size_t size, char *error, size_t error_size)
 {
-  const char *home = getenv("HOME");
-  if (!home) {
-    snprintf(error, error_size, "HOME is not set, so there is no scores file");
-    return false;
-  }
-  if (static_cast<size_t>(snprintf(path, size, "%s" SCORES_FILENAME, home)) >= size) {
-    snprintf(error, error_size, "HOME is too long for a scores file path");
-    return false;
-  }
-  return true;
+  return home_file_path(SCORES_FILENAME, "scores file", path, size, error, error_size);
 }
 
 /* ---- reading ---- */
