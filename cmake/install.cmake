@@ -74,6 +74,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/core/character.h
   ${PROJECT_SOURCE_DIR}/core/dungeon.h
   ${PROJECT_SOURCE_DIR}/core/generator.h
+  ${PROJECT_SOURCE_DIR}/core/file_replace.h
   ${PROJECT_SOURCE_DIR}/core/save_file.h
   ${PROJECT_SOURCE_DIR}/core/heap.h
   ${PROJECT_SOURCE_DIR}/core/distance_map.h
@@ -126,7 +127,7 @@ function(qovarn_pkgconfig file name description requires lib)
 endfunction()
 
 qovarn_pkgconfig(qovarn-core "Qovarn core"
-  "Qovarn level records, generator, save file, heap and distance maps" "" qovarn_core)
+  "Qovarn level records, generator, files replaced whole, save file, heap and distance maps" "" qovarn_core)
 qovarn_pkgconfig(qovarn-monster-movement "Qovarn monster movement"
   "Qovarn game module: the cell a monster wants next" "qovarn-core" qovarn_monster_movement)
 qovarn_pkgconfig(qovarn-screen-drawing "Qovarn screen drawing"

@@ -5,11 +5,10 @@
  * Loading reads the whole file into memory and hands the bytes to
  * parse_dungeon, which builds the level aside and commits it only once
  * every value has been read and checked, so a refused file changes nothing.
- * Saving writes a complete file and only then gives it the save file's
- * name, so a failed save never costs the save that was there. The new file
- * is an unnamed one (O_TMPFILE) where the file system allows, so a save
- * killed midway leaves nothing behind; elsewhere it is a named temporary
- * file beside the old one, renamed over it.
+ * Saving goes through file_replace: a complete file, with the old one's
+ * permissions, takes the save file's name only once written, so a failed
+ * save never costs the save that was there, and one killed midway leaves
+ * nothing behind where the file system has unnamed files.
  */
 #include "save_file.h"
 
@@ -17,10 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "file_replace.h"
 #include "report.h"
 
 /* Room and staircase entries: x, y, w, h and x, y, one byte each. */
@@ -37,9 +33,6 @@ static_assert(MAX_FILE_BYTES == SAVE_FILE_FIXED_SIZE + (ROOM_BYTES + 2 * STAIR_B
 static_assert(MARKER_BYTES == 12, "the marker is 12 bytes, no terminator");
 static_assert(HEADER_BYTES + 2 + GRID_BYTES + 3 * 2 == SAVE_FILE_FIXED_SIZE,
               "the fixed part is header, player cell, grid and three counts");
-
-/* Suffix for mkstemp: the new file sits beside the old until renamed. */
-static constexpr char TEMP_SUFFIX[] = ".XXXXXX";
 
 /* FNV-1a in 64 bits: a fixed function of the bytes, the same on every host. */
 static constexpr uint64_t FNV_OFFSET_BASIS = 0xcbf29ce484222325u;
@@ -371,163 +364,18 @@ void load_dungeon(dungeon_t *d)
   free(path);
 }
 
-/* The permissions for the file that replaces path: those of the file that
- * is there, else what a plain fopen would give a new one. */
-static mode_t replacement_mode(const char *path)
-{
-  struct stat old;
-  if (stat(path, &old) == 0 && S_ISREG(old.st_mode))
-    return old.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-/* True when opening path itself for writing would be refused: it is a
- * directory, or a file this user may not write (say one its owner made
- * read-only). Renaming over it would get round that, so the save stops as
- * an open would. A missing path is left to the directory. */
-static bool refuses_writing(const char *path)
-{
-  struct stat st;
-  if (stat(path, &st) != 0)
-    return false;
-  return S_ISDIR(st.st_mode) || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
-}
-
-/* Writes d to f, flushes it, makes it durable and closes it: 0, or the
- * errno of the first step that failed. Every step runs, so the stream is
- * closed whatever failed first. */
-static int write_and_close(FILE *f, const dungeon_t *d)
-{
-  int error = write_dungeon(f, d) ? 0 : (errno != 0 ? errno : EIO);
-  if (fflush(f) != 0 && error == 0)
-    error = errno;
-  if (fsync(fileno(f)) != 0 && error == 0)
-    error = errno;
-  if (fclose(f) != 0 && error == 0)
-    error = errno;
-  return error;
-}
-
-/* What became of a save by way of an unnamed file. */
-typedef enum unnamed_save {
-  UNNAMED_SAVED,
-  UNNAMED_FAILED,     /* writing failed; the error says why and the old save stands */
-  UNNAMED_UNAVAILABLE /* no unnamed file could be made or named here: nothing was changed */
-} unnamed_save_t;
-
-/* Gives the complete unnamed file open on fd the name path. linkat never
- * replaces a file, so over an old save the new one is linked to a name of
- * this process's beside it and renamed over it: the one moment it has a
- * name of its own lies between those two calls. */
-static unnamed_save_t name_unnamed(int fd, const char *path, int *error)
-{
-  char proc_path[32];
-  snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
-  if (linkat(AT_FDCWD, proc_path, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0)
-    return UNNAMED_SAVED;
-  if (errno != EEXIST)
-    return UNNAMED_UNAVAILABLE;
-  char pid[24];
-  snprintf(pid, sizeof pid, ".%ld", static_cast<long>(getpid()));
-  char *temp = concat(path, pid);
-  if (temp == nullptr || linkat(AT_FDCWD, proc_path, AT_FDCWD, temp, AT_SYMLINK_FOLLOW) != 0) {
-    free(temp);
-    return UNNAMED_UNAVAILABLE;
-  }
-  unnamed_save_t outcome = UNNAMED_SAVED;
-  if (rename(temp, path) != 0) {
-    *error = errno;
-    unlink(temp);
-    outcome = UNNAMED_FAILED;
-  }
-  free(temp);
-  return outcome;
-}
-
-/* Saves d to path through an unnamed file in path's directory. */
-static unnamed_save_t save_unnamed(const char *path, const dungeon_t *d, int *error)
-{
-  char *dir = concat(path, "");
-  if (dir == nullptr)
-    return UNNAMED_UNAVAILABLE;
-  *strrchr(dir, '/') = '\0'; /* FILENAME holds a slash */
-  const int fd = open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  free(dir);
-  if (fd < 0)
-    return UNNAMED_UNAVAILABLE;
-  /* A second descriptor keeps the file after the stream has closed the
-   * first, so that a failed close is known before the file is named. */
-  const int keep = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  FILE *f = keep >= 0 && fchmod(fd, replacement_mode(path)) == 0 ? fdopen(fd, "w") : nullptr;
-  if (f == nullptr) {
-    close(fd);
-    if (keep >= 0)
-      close(keep);
-    return UNNAMED_UNAVAILABLE;
-  }
-  *error = write_and_close(f, d);
-  const unnamed_save_t outcome = *error != 0 ? UNNAMED_FAILED : name_unnamed(keep, path, error);
-  close(keep);
-  return outcome;
-}
-
-/* Creates the file that will replace path, next to it in the same
- * directory. Null (errno set) when it cannot. */
-static FILE *create_beside(const char *path, char **temp_path)
-{
-  char *temp = concat(path, TEMP_SUFFIX);
-  if (temp == nullptr)
-    return nullptr;
-  const int fd = mkstemp(temp);
-  if (fd < 0) {
-    free(temp);
-    return nullptr;
-  }
-  FILE *f = fchmod(fd, replacement_mode(path)) == 0 ? fdopen(fd, "w") : nullptr;
-  if (f == nullptr) {
-    close(fd);
-    unlink(temp);
-    free(temp);
-    return nullptr;
-  }
-  *temp_path = temp;
-  return f;
-}
-
-/* Saves d to path through a named temporary file renamed over it. */
-static void save_named(char *path, const dungeon_t *d)
-{
-  char *temp = nullptr;
-  FILE *f = create_beside(path, &temp);
-  if (f == nullptr)
-    fail("Cannot open file", path, nullptr);
-  int error = write_and_close(f, d);
-  if (error == 0 && rename(temp, path) != 0)
-    error = errno;
-  if (error != 0) {
-    unlink(temp);
-    free(temp);
-    fail("Cannot write file", path, strerror(error));
-  }
-  free(temp);
-}
-
 void save_dungeon(dungeon_t *d)
 {
   char *path = save_path();
-  if (refuses_writing(path))
+  file_replacement_t r;
+  if (!file_replace_open(&r, path, FILE_REPLACE_OLD_MODE))
     fail("Cannot open file", path, nullptr);
-  int error = 0;
-  switch (save_unnamed(path, d, &error)) {
-  case UNNAMED_SAVED:
-    break;
-  case UNNAMED_FAILED:
+  if (!write_dungeon(r.f, d)) {
+    const int error = errno != 0 ? errno : EIO;
+    file_replace_abandon(&r);
     fail("Cannot write file", path, strerror(error));
-  case UNNAMED_UNAVAILABLE:
-    save_named(path, d);
-    break;
   }
+  if (!file_replace_commit(&r))
+    fail("Cannot write file", path, strerror(errno));
   free(path);
 }

@@ -65,8 +65,9 @@ bool write_dungeon(FILE *f, const dungeon_t *d);
  */
 const char *parse_dungeon(const uint8_t *bytes, size_t len, dungeon_t *d);
 
-/* Writes d to the save file; d is unchanged. The new file is written
- * whole before it takes the save file's name, so a failed save leaves the
+/* Writes d to the save file; d is unchanged. The new file, with the old
+ * one's permissions, is written whole before it takes the save file's name
+ * (through file_replace), so a failed save leaves the
  * previous save as it was: an unnamed file in the same directory where the
  * file system allows (so a save killed midway leaves nothing either), else
  * a named one beside the old, renamed over it. Reports and exits with -1 when

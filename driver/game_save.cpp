@@ -278,10 +278,10 @@ static void make_dir_of(const char *path)
 bool game_save_write(const char *path, const game_save_t *s, char *error, size_t size)
 {
   file_replacement_t r;
-  bool opened = file_replace_open(&r, path);
+  bool opened = file_replace_open(&r, path, FILE_REPLACE_NEW_MODE);
   if (!opened && errno == ENOENT) {
     make_dir_of(path);
-    opened = file_replace_open(&r, path);
+    opened = file_replace_open(&r, path, FILE_REPLACE_NEW_MODE);
   }
   bool saved = false;
   if (opened && !lay_out(r.f, s)) {

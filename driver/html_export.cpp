@@ -144,7 +144,7 @@ static bool replace_page(const recording_t *r, const char *recording_path, game_
     return false;
   }
   file_replacement_t out;
-  if (!file_replace_open(&out, out_path)) {
+  if (!file_replace_open(&out, out_path, FILE_REPLACE_NEW_MODE)) {
     snprintf(error, size, "Cannot write %s: %s", shown, strerror(errno));
     return false;
   }

@@ -1,9 +1,11 @@
 /*
  * Files replaced whole: the new content under the name only once it is
  * committed, the old content untouched by an abandoned or refused one, and
- * nothing left beside the name either way. Built twice: as it is, and with
- * unnamed files refused (unnamed_refused.cpp), so that the named temporary
- * file that stands in for them is kept working too.
+ * nothing left beside the name either way, and the permissions each rule
+ * gives. Built three times: as it is, with unnamed files refused
+ * (unnamed_refused.cpp), and with no /proc to name them by
+ * (proc_fd_missing.cpp), so that the named temporary file that stands in
+ * for them is kept working too.
  */
 #include "file_replace.h"
 
@@ -50,7 +52,7 @@ TEST(FileReplace, ACommittedFileHasTheNameAndNothingIsLeftBeside)
       write_text(path, "the old content, longer than the new");
     const mode_t mask = umask(022);
     file_replacement_t f;
-    ASSERT_TRUE(file_replace_open(&f, path.c_str())) << strerror(errno);
+    ASSERT_TRUE(file_replace_open(&f, path.c_str(), FILE_REPLACE_NEW_MODE)) << strerror(errno);
     fputs("the new", f.f);
     EXPECT_EQ(read_text(path), r.existed ? "the old content, longer than the new" : "")
         << "the name before the commit";
@@ -62,13 +64,43 @@ TEST(FileReplace, ACommittedFileHasTheNameAndNothingIsLeftBeside)
   }
 }
 
+TEST(FileReplace, EachRuleGivesItsPermissions)
+{
+  struct Row {
+    const char *name;
+    file_replace_mode_t mode;
+    bool existed; /* with permissions 0640 */
+    mode_t expected;
+  };
+  const Row rows[] = {
+      {"a new mode over an old file", FILE_REPLACE_NEW_MODE, true, 0644},
+      {"the old mode over an old file", FILE_REPLACE_OLD_MODE, true, 0640},
+      {"the old mode with no old file", FILE_REPLACE_OLD_MODE, false, 0644},
+  };
+  const mode_t mask = umask(022);
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    const std::string path = dir.path() + "/dungeon";
+    if (r.existed) {
+      write_text(path, "old");
+      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    }
+    file_replacement_t f;
+    ASSERT_TRUE(file_replace_open(&f, path.c_str(), r.mode)) << strerror(errno);
+    ASSERT_TRUE(file_replace_commit(&f)) << strerror(errno);
+    EXPECT_EQ(mode_of(path), r.expected);
+  }
+  umask(mask);
+}
+
 TEST(FileReplace, AnAbandonedFileLeavesTheOldOneAsItWas)
 {
   TempDir dir;
   const std::string path = dir.path() + "/page.html";
   write_text(path, "the old content");
   file_replacement_t f;
-  ASSERT_TRUE(file_replace_open(&f, path.c_str())) << strerror(errno);
+  ASSERT_TRUE(file_replace_open(&f, path.c_str(), FILE_REPLACE_NEW_MODE)) << strerror(errno);
   fputs("half of the new", f.f);
   fflush(f.f);
   file_replace_abandon(&f);
@@ -100,7 +132,7 @@ TEST(FileReplace, WhatAnOpenWouldRefuseIsRefused)
       continue;
     file_replacement_t f;
     errno = 0;
-    EXPECT_FALSE(file_replace_open(&f, r.path.c_str()));
+    EXPECT_FALSE(file_replace_open(&f, r.path.c_str(), FILE_REPLACE_NEW_MODE));
     EXPECT_EQ(errno, r.error) << strerror(errno);
     EXPECT_EQ(names_in(dir.path()), before);
   }

@@ -1,8 +1,9 @@
 /*
- * A link seam for the save file's tests (-Wl,--wrap=open): every open
- * goes through as it is, except that an unnamed file (O_TMPFILE) is
- * refused as a file system without them refuses it. A test program linked
- * with it runs every save through the named temporary file instead.
+ * A link seam for the save file's and file replacement's tests
+ * (-Wl,--wrap=open): every open goes through as it is, except that an
+ * unnamed file (O_TMPFILE) is refused as a file system without them
+ * refuses it. A test program linked with it runs every save through the
+ * named temporary file instead.
  */
 #include <fcntl.h>
 

@@ -5,12 +5,20 @@
  * A file written whole or not at all: the new content goes into a file
  * beside the one it replaces and takes its name only once complete, so a
  * failure, a full disk or a kill leaves what was there before (or nothing,
- * for a new file).
+ * for a new file). The level save, the saved game and the web pages are
+ * all written this way.
  */
 
 #include <cstdio>
 
 #include "util.h"
+
+/* The permissions the new file is given. */
+typedef enum file_replace_mode {
+  FILE_REPLACE_NEW_MODE, /* what a plain fopen gives a new file: 0666 less the umask */
+  FILE_REPLACE_OLD_MODE  /* those of the regular file it replaces; FILE_REPLACE_NEW_MODE's
+                            where there is none */
+} file_replace_mode_t;
 
 /* One replacement under way. The caller provides the record; its fields are
  * this module's. */
@@ -24,15 +32,17 @@ typedef struct file_replacement {
 QOVARN_BEGIN_C
 
 /* Opens a new file that will replace path, in path's directory, with the
- * permissions a plain fopen would give it. Where the file system allows, it
- * has no name until committed, so even a kill leaves nothing behind. False,
+ * permissions mode gives. Where the file system (and /proc, which names it)
+ * allows, it has no name until committed, so even a kill leaves nothing
+ * behind; elsewhere it is a named file beside path from the start. False,
  * errno set and nothing held or left, when it cannot: path is a directory
- * or a file this user may not write, or its directory takes no new file. */
-bool file_replace_open(file_replacement_t *r, const char *path);
+ * (EISDIR) or a file this user may not write, or its directory is missing
+ * (ENOENT) or takes no new file. */
+bool file_replace_open(file_replacement_t *r, const char *path, file_replace_mode_t mode);
 
 /* Flushes the new file to disk and gives it path's name. False, errno set,
- * when any of that failed; then nothing is left of the new file and path is
- * as it was. Either way r is released. */
+ * when any of that failed, a write to r->f included; then nothing is left
+ * of the new file and path is as it was. Either way r is released. */
 bool file_replace_commit(file_replacement_t *r);
 
 /* Drops the new file and releases r; path is as it was. */

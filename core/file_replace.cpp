@@ -1,10 +1,11 @@
 /*
  * Replacing a file whole. On Linux the new file is first made without a
  * name (O_TMPFILE) in the target's directory. Committing closes it (a
- * second descriptor keeps it) and links it in: straight under the target's
- * name when there is no such file yet, else under a name of its own beside
- * the target, which is then renamed over it; only the moment between those
- * two calls can leave a stray file. Where O_TMPFILE is not to be had, a
+ * second descriptor keeps it) and links it in through /proc/self/fd:
+ * straight under the target's name when there is no such file yet, else
+ * under a name of its own beside the target, which is then renamed over it;
+ * only the moment between those two calls can leave a stray file. Where
+ * O_TMPFILE is not to be had, or /proc is not there to name the file, a
  * named file from mkstemp takes its place from the start, and is removed on
  * every failure this process sees.
  */
@@ -27,12 +28,24 @@ static constexpr int LINK_TRIES = 100;
 /* Room for ".<pid>.<count>" and the terminating zero. */
 static constexpr size_t TEMP_TAIL_SIZE = 32;
 
+static constexpr file_replacement_t NO_REPLACEMENT = {
+    .f = nullptr, .keep = -1, .path = nullptr, .temp = nullptr};
+
 /* What a plain fopen would give a new file. */
 static mode_t new_file_mode(void)
 {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+/* The permissions mode gives the file that replaces path. */
+static mode_t permissions_for(const char *path, file_replace_mode_t mode)
+{
+  struct stat old;
+  if (mode == FILE_REPLACE_OLD_MODE && stat(path, &old) == 0 && S_ISREG(old.st_mode))
+    return old.st_mode & 07777;
+  return new_file_mode();
 }
 
 /* True when opening path itself for writing would be refused: a directory,
@@ -77,29 +90,61 @@ static char *temp_name(const char *path)
   return temp;
 }
 
-/* A file with no name in path's directory; -1 when the directory or its
- * file system cannot make one. */
-static int open_unnamed(const char *path)
+/* The name /proc gives descriptor fd, in name. */
+static const char *fd_name(int fd, char (&name)[FD_PATH_SIZE])
+{
+  snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+  return name;
+}
+
+/* Whether open_unnamed failed only because unnamed files are not to be had
+ * here, so that a named one may stand in. */
+static bool is_unavailable(int error)
+{
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+/* A file with no name in path's directory, with permissions perms, and its
+ * second descriptor in *keep. -1 (errno set, *keep -1) when the directory
+ * or its file system cannot make one, or when there is no /proc to name it
+ * by later, which counts as unnamed files not to be had (EOPNOTSUPP). */
+static int open_unnamed(const char *path, mode_t perms, int *keep)
 {
   char *dir = directory_of(path);
   if (!dir)
     return -1;
-  const int fd = open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, new_file_mode());
-  const int saved = errno;
+  const int fd = open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  const int open_error = errno;
   free(dir);
-  errno = saved;
-  return fd;
+  if (fd < 0) {
+    errno = open_error;
+    return -1;
+  }
+  char name[FD_PATH_SIZE];
+  int error = 0;
+  if ((*keep = fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0 || fchmod(fd, perms) != 0)
+    error = errno;
+  else if (faccessat(AT_FDCWD, fd_name(*keep, name), F_OK, 0) != 0)
+    error = EOPNOTSUPP;
+  if (error == 0)
+    return fd;
+  close(fd);
+  if (*keep >= 0)
+    close(*keep);
+  *keep = -1;
+  errno = error;
+  return -1;
 }
 
-/* A named file beside path from mkstemp, with the mode of a new file; its
- * name goes to *temp. */
-static int open_named(const char *path, char **temp)
+/* A named file beside path from mkstemp, with permissions perms; its name
+ * goes to *temp. */
+static int open_named(const char *path, mode_t perms, char **temp)
 {
   *temp = temp_name(path);
   if (!*temp)
     return -1;
   const int fd = mkstemp(*temp);
-  if (fd >= 0 && fchmod(fd, new_file_mode()) == 0)
+  if (fd >= 0 && fchmod(fd, perms) == 0)
     return fd;
   const int saved = errno;
   if (fd >= 0) {
@@ -112,31 +157,29 @@ static int open_named(const char *path, char **temp)
   return -1;
 }
 
+/* Closes what r holds open, frees its names and empties it; errno is kept. */
 static void release(file_replacement_t *r)
 {
   const int saved = errno;
+  if (r->keep >= 0)
+    close(r->keep);
   free(r->path);
   free(r->temp);
-  *r = {.f = nullptr, .keep = -1, .path = nullptr, .temp = nullptr};
+  *r = NO_REPLACEMENT;
   errno = saved;
 }
 
-bool file_replace_open(file_replacement_t *r, const char *path)
+bool file_replace_open(file_replacement_t *r, const char *path, file_replace_mode_t mode)
 {
-  *r = {.f = nullptr, .keep = -1, .path = nullptr, .temp = nullptr};
+  *r = NO_REPLACEMENT;
   if (refuses_writing(path))
     return false;
   if (!(r->path = strdup(path)))
     return false;
-  int fd = open_unnamed(path);
-  if (fd >= 0 && (r->keep = fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0) {
-    const int saved = errno;
-    close(fd);
-    errno = saved;
-    fd = -1;
-  } else if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    fd = open_named(path, &r->temp);
-  }
+  const mode_t perms = permissions_for(path, mode);
+  int fd = open_unnamed(path, perms, &r->keep);
+  if (fd < 0 && is_unavailable(errno))
+    fd = open_named(path, perms, &r->temp);
   if (fd >= 0 && !(r->f = fdopen(fd, "w"))) {
     const int saved = errno;
     close(fd);
@@ -146,8 +189,6 @@ bool file_replace_open(file_replacement_t *r, const char *path)
   }
   if (r->f)
     return true;
-  if (r->keep >= 0)
-    close(r->keep);
   release(r);
   return false;
 }
@@ -159,7 +200,7 @@ bool file_replace_open(file_replacement_t *r, const char *path)
 static int link_in(file_replacement_t *r)
 {
   char fd_path[FD_PATH_SIZE];
-  snprintf(fd_path, sizeof fd_path, "/proc/self/fd/%d", r->keep);
+  fd_name(r->keep, fd_path);
   if (linkat(AT_FDCWD, fd_path, AT_FDCWD, r->path, AT_SYMLINK_FOLLOW) == 0)
     return 0;
   if (errno != EEXIST)
@@ -195,8 +236,6 @@ bool file_replace_commit(file_replacement_t *r)
     error = r->keep >= 0 ? link_in(r) : rename(r->temp, r->path) == 0 ? 0 : errno;
   if (error != 0 && r->temp)
     unlink(r->temp);
-  if (r->keep >= 0)
-    close(r->keep);
   release(r);
   errno = error;
   return error == 0;
@@ -206,8 +245,6 @@ void file_replace_abandon(file_replacement_t *r)
 {
   if (r->f)
     fclose(r->f);
-  if (r->keep >= 0)
-    close(r->keep);
   if (r->temp)
     unlink(r->temp);
   release(r);
