@@ -1,0 +1,161 @@
+/*
+ * libFuzzer target for the saved game's reader. Whatever the bytes, the
+ * reader either refuses them with one line naming the file and leaves the
+ * record empty, or accepts a game that can go on: not played to its end,
+ * within every limit, holding the keys it said, a --load game's level one
+ * that parses with the digest its recording names. An accepted game
+ * written out again reads back as the same game.
+ *
+ * The input is read from a file in memory; the game written out goes to a
+ * folder of this process's own under TMPDIR, removed at exit and on a
+ * failed check.
+ */
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game_rules.h"
+#include "game_save.h"
+#include "save_file.h"
+
+namespace {
+
+constexpr size_t ERROR_SIZE = 512;
+
+/* The folder the written games go to, and the file in it. */
+char out_dir[256];
+char out_path[300];
+
+void remove_out_dir(void)
+{
+  unlink(out_path);
+  rmdir(out_dir);
+}
+
+/* A sanitizer's report ends the process without this, leaving the folder. */
+[[noreturn]] void fail(const char *what)
+{
+  fprintf(stderr, "game_save_fuzz: %s\n", what);
+  remove_out_dir();
+  abort();
+}
+
+void make_out_dir(void)
+{
+  const char *tmp = getenv("TMPDIR");
+  snprintf(out_dir, sizeof out_dir, "%s/game_save_fuzz.XXXXXX", tmp && *tmp ? tmp : "/tmp");
+  if (!mkdtemp(out_dir))
+    fail("could not make a folder for the written games");
+  snprintf(out_path, sizeof out_path, "%s/game", out_dir);
+  atexit(remove_out_dir);
+}
+
+/* The input in a file in memory, by a name the reader can open. */
+const char *input_file(const uint8_t *data, size_t size)
+{
+  static const int fd = memfd_create("game", 0);
+  static char path[64];
+  snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  if (fd < 0 || ftruncate(fd, 0) != 0 ||
+      (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
+    fail("could not put the input in a file");
+  return path;
+}
+
+bool is_empty(const game_save_t &s)
+{
+  const recording_t &r = s.game;
+  return r.version == 0 && r.seed == 0 && r.monsters == 0 && !r.load && !r.has_digest &&
+         r.digest == 0 && !r.finished && r.keys == nullptr && r.key_count == 0 &&
+         s.level == nullptr && s.level_size == 0 && s.key_room == 0 && !s.reveal;
+}
+
+void check_refusal(const game_save_t &s, const char *path, const char *error)
+{
+  if (!is_empty(s))
+    fail("a refused saved game left something in the record");
+  if (strchr(error, '\n') != nullptr || strstr(error, path) == nullptr)
+    fail("a refusal is not one line naming the file");
+}
+
+void check_game(const game_save_t &s)
+{
+  const recording_t &r = s.game;
+  if (r.finished)
+    fail("accepted a game played to its end");
+  if (r.monsters > MAX_MONSTERS || r.key_count > RECORDING_KEYS_MAX)
+    fail("accepted a count past its limit");
+  if (s.key_room != r.key_count)
+    fail("the keys' room is not the keys read");
+  for (uint32_t i = 0; i < r.key_count; i++)
+    if (r.keys[i] < 0 || r.keys[i] > RECORDED_KEY_MAX)
+      fail("accepted a key out of range");
+  if (r.load != (s.level != nullptr))
+    fail("a level where the recording names none, or none where it names one");
+  if (!r.load)
+    return;
+  dungeon_t level = {};
+  if (!r.has_digest || game_save_level(&s, &level) != nullptr)
+    fail("accepted a level that does not parse, or a recording without its digest");
+  const bool same = dungeon_digest(&level) == r.digest;
+  free_dungeon(&level);
+  if (!same)
+    fail("accepted a level of another digest than its recording's");
+}
+
+bool same_game(const game_save_t &a, const game_save_t &b)
+{
+  const recording_t &x = a.game;
+  const recording_t &y = b.game;
+  return x.seed == y.seed && x.monsters == y.monsters && x.load == y.load &&
+         x.has_digest == y.has_digest && (!x.has_digest || x.digest == y.digest) &&
+         x.key_count == y.key_count &&
+         (x.key_count == 0 || memcmp(x.keys, y.keys, x.key_count * sizeof *x.keys) == 0) &&
+         a.reveal == b.reveal && a.level_size == b.level_size &&
+         (a.level_size == 0 || memcmp(a.level, b.level, a.level_size) == 0);
+}
+
+void check_round_trip(const game_save_t &s)
+{
+  char error[ERROR_SIZE];
+  if (!game_save_write(out_path, &s, error, sizeof error))
+    fail("could not write the game out");
+  game_save_t again;
+  if (game_save_read(out_path, &again, error, sizeof error) != GAME_SAVE_READ)
+    fail("the reader refused what the writer wrote");
+  const bool same = same_game(s, again);
+  game_save_free(&again);
+  if (!same)
+    fail("a saved game written out reads back as another game");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+  make_out_dir();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  const char *path = input_file(data, size);
+  game_save_t s;
+  char error[ERROR_SIZE];
+  switch (game_save_read(path, &s, error, sizeof error)) {
+  case GAME_SAVE_NONE:
+    fail("a file that is there was taken for no saved game");
+  case GAME_SAVE_REFUSED:
+    check_refusal(s, path, error);
+    return 0;
+  case GAME_SAVE_READ:
+    break;
+  }
+  check_game(s);
+  check_round_trip(s);
+  game_save_free(&s);
+  return 0;
+}
