@@ -117,26 +117,36 @@ static bool check_discard(const options_t *o, char *error, size_t size)
   return false;
 }
 
+/* The options that only switch something on, and the field each sets. */
+struct flag_option {
+  const char *name;
+  bool options_t::*field;
+};
+static constexpr flag_option FLAGS[] = {
+    {"--help", &options_t::help},       {"-h", &options_t::help},
+    {"--version", &options_t::version}, {"--scores", &options_t::scores},
+    {"--reveal", &options_t::reveal},   {"--discard", &options_t::discard},
+    {"--load", &options_t::load},       {"--save", &options_t::save},
+};
+
+/* The field of o that the flag a sets; null when a is no flag. */
+static bool *flag_named(options_t *o, const char *a)
+{
+  for (const flag_option &f : FLAGS) {
+    if (strcmp(a, f.name) == 0)
+      return &(o->*f.field);
+  }
+  return nullptr;
+}
+
 bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t size)
 {
   *o = {};
   o->monsters = DEFAULT_MONSTERS;
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
-    if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
-      o->help = true;
-    } else if (strcmp(a, "--version") == 0) {
-      o->version = true;
-    } else if (strcmp(a, "--scores") == 0) {
-      o->scores = true;
-    } else if (strcmp(a, "--reveal") == 0) {
-      o->reveal = true;
-    } else if (strcmp(a, "--discard") == 0) {
-      o->discard = true;
-    } else if (strcmp(a, "--load") == 0) {
-      o->load = true;
-    } else if (strcmp(a, "--save") == 0) {
-      o->save = true;
+    if (bool *flag = flag_named(o, a)) {
+      *flag = true;
     } else if (strcmp(a, "--seed") == 0) {
       if (!number_option(argc, argv, &i, UINT32_MAX, &o->seed, error, size))
         return false;
