@@ -17,7 +17,7 @@
 
 #include "draw_dungeon.h"
 #include "game_rules.h"
-#include "game_save.h"
+#include "saved_game.h"
 #include "generator.h"
 #include "keys.h"
 #include "map_memory.h"

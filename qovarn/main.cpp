@@ -36,7 +36,7 @@
 
 #include "draw_dungeon.h"
 #include "game_rules.h"
-#include "game_save.h"
+#include "saved_game.h"
 #include "game_screen.h"
 #include "game_view.h"
 #include "html_export.h"

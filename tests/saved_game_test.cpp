@@ -4,7 +4,7 @@
  * refused with the line or the fault named and left as it was; a failed
  * write keeps the saved game before it.
  */
-#include "game_save.h"
+#include "saved_game.h"
 
 #include <gtest/gtest.h>
 

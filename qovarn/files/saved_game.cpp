@@ -8,7 +8,7 @@
  * Writing goes through file_replace, so the file on disk is always a whole
  * saved game: the new one or the one before.
  */
-#include "game_save.h"
+#include "saved_game.h"
 
 #include <cerrno>
 #include <cinttypes>

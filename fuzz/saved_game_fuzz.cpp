@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "game_rules.h"
-#include "game_save.h"
+#include "saved_game.h"
 #include "save_file.h"
 
 namespace {
