@@ -18,8 +18,8 @@
 #include <cstring>
 
 #include "game_rules.h"
-#include "saved_game.h"
 #include "save_file.h"
+#include "saved_game.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void remove_out_dir(void)
 /* A sanitizer's report ends the process without this, leaving the folder. */
 [[noreturn]] void fail(const char *what)
 {
-  fprintf(stderr, "game_save_fuzz: %s\n", what);
+  fprintf(stderr, "saved_game_fuzz: %s\n", what);
   remove_out_dir();
   abort();
 }
@@ -46,7 +46,7 @@ void remove_out_dir(void)
 void make_out_dir(void)
 {
   const char *tmp = getenv("TMPDIR");
-  snprintf(out_dir, sizeof out_dir, "%s/game_save_fuzz.XXXXXX", tmp && *tmp ? tmp : "/tmp");
+  snprintf(out_dir, sizeof out_dir, "%s/saved_game_fuzz.XXXXXX", tmp && *tmp ? tmp : "/tmp");
   if (!mkdtemp(out_dir))
     fail("could not make a folder for the written games");
   snprintf(out_path, sizeof out_path, "%s/game", out_dir);
@@ -65,7 +65,7 @@ const char *input_file(const uint8_t *data, size_t size)
   return path;
 }
 
-bool is_empty(const game_save_t &s)
+bool is_empty(const saved_game_t &s)
 {
   const recording_t &r = s.game;
   return r.version == 0 && r.seed == 0 && r.monsters == 0 && !r.load && !r.has_digest &&
@@ -73,7 +73,7 @@ bool is_empty(const game_save_t &s)
          s.level == nullptr && s.level_size == 0 && s.key_room == 0 && !s.reveal;
 }
 
-void check_refusal(const game_save_t &s, const char *path, const char *error)
+void check_refusal(const saved_game_t &s, const char *path, const char *error)
 {
   if (!is_empty(s))
     fail("a refused saved game left something in the record");
@@ -81,7 +81,7 @@ void check_refusal(const game_save_t &s, const char *path, const char *error)
     fail("a refusal is not one line naming the file");
 }
 
-void check_game(const game_save_t &s)
+void check_game(const saved_game_t &s)
 {
   const recording_t &r = s.game;
   if (r.finished)
@@ -98,7 +98,7 @@ void check_game(const game_save_t &s)
   if (!r.load)
     return;
   dungeon_t level = {};
-  if (!r.has_digest || game_save_level(&s, &level) != nullptr)
+  if (!r.has_digest || saved_game_level(&s, &level) != nullptr)
     fail("accepted a level that does not parse, or a recording without its digest");
   const bool same = dungeon_digest(&level) == r.digest;
   free_dungeon(&level);
@@ -106,7 +106,7 @@ void check_game(const game_save_t &s)
     fail("accepted a level of another digest than its recording's");
 }
 
-bool same_game(const game_save_t &a, const game_save_t &b)
+bool same_game(const saved_game_t &a, const saved_game_t &b)
 {
   const recording_t &x = a.game;
   const recording_t &y = b.game;
@@ -118,16 +118,16 @@ bool same_game(const game_save_t &a, const game_save_t &b)
          (a.level_size == 0 || memcmp(a.level, b.level, a.level_size) == 0);
 }
 
-void check_round_trip(const game_save_t &s)
+void check_round_trip(const saved_game_t &s)
 {
   char error[ERROR_SIZE];
-  if (!game_save_write(out_path, &s, error, sizeof error))
+  if (!saved_game_write(out_path, &s, error, sizeof error))
     fail("could not write the game out");
-  game_save_t again;
-  if (game_save_read(out_path, &again, error, sizeof error) != GAME_SAVE_READ)
+  saved_game_t again;
+  if (saved_game_read(out_path, &again, error, sizeof error) != SAVED_GAME_READ)
     fail("the reader refused what the writer wrote");
   const bool same = same_game(s, again);
-  game_save_free(&again);
+  saved_game_free(&again);
   if (!same)
     fail("a saved game written out reads back as another game");
 }
@@ -143,19 +143,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   const char *path = input_file(data, size);
-  game_save_t s;
+  saved_game_t s;
   char error[ERROR_SIZE];
-  switch (game_save_read(path, &s, error, sizeof error)) {
-  case GAME_SAVE_NONE:
+  switch (saved_game_read(path, &s, error, sizeof error)) {
+  case SAVED_GAME_NONE:
     fail("a file that is there was taken for no saved game");
-  case GAME_SAVE_REFUSED:
+  case SAVED_GAME_REFUSED:
     check_refusal(s, path, error);
     return 0;
-  case GAME_SAVE_READ:
+  case SAVED_GAME_READ:
     break;
   }
   check_game(s);
   check_round_trip(s);
-  game_save_free(&s);
+  saved_game_free(&s);
   return 0;
 }

@@ -36,8 +36,6 @@
 
 #include "draw_dungeon.h"
 #include "game_rules.h"
-#include "saved_game.h"
-#include "game_screen.h"
 #include "game_view.h"
 #include "html_export.h"
 #include "keys.h"
@@ -46,6 +44,7 @@
 #include "recording.h"
 #include "report.h"
 #include "save_file.h"
+#include "saved_game.h"
 #include "scores.h"
 #include "terminal.h"
 
@@ -247,7 +246,7 @@ static int next_key(const recording_t *replay, uint32_t *used)
  * game still on: says so and waits for a key. False when memory ran out. */
 static bool stop_where_cut(game_view_t *v, game_t *g, uint32_t keys)
 {
-  if (!game_screen_show_cut(v, g, keys))
+  if (!view_show_cut(v, g, keys))
     return false;
   flushinp(); /* what was typed during the replay */
   typed_key(-1);
@@ -263,7 +262,7 @@ static void show_end(const game_t *g)
   }
   for (;;) {
     const unsigned resizes = terminal_resizes();
-    game_screen_show_end(g);
+    view_show_end(g);
     if (terminal_resizes() == resizes)
       return;
     if (!screen_fits() && wait_until_fits() != 0)
@@ -334,7 +333,7 @@ typedef struct session {
   char scores[PATH_MAX];
   /* A game played, not replayed, can be saved: how it began and every key
    * the rules took go into save, to be written to save_path. */
-  game_save_t save;
+  saved_game_t save;
   char save_path[PATH_MAX];
   bool resumed;   /* the game began as the saved game */
   bool keys_lost; /* a key could not be kept, so the game can no longer be saved */
@@ -352,7 +351,7 @@ typedef struct session {
 static bool save_game(session_t *s, bool stop)
 {
   char why[ERROR_SIZE] = "it holds more keys than a saved game can";
-  s->saved = !s->keys_lost && game_save_write(s->save_path, &s->save, why, sizeof why);
+  s->saved = !s->keys_lost && saved_game_write(s->save_path, &s->save, why, sizeof why);
   if (s->saved || stop) {
     s->stopped = stop;
     if (!s->saved) {
@@ -383,7 +382,7 @@ static void end_game(session_t *s)
                    .depth = g->depth};
   score_set_date(&score, time(nullptr));
   char removal[ERROR_SIZE] = "";
-  const bool removed = game_save_remove(s->save_path, removal, sizeof removal);
+  const bool removed = saved_game_remove(s->save_path, removal, sizeof removal);
   s->over = scores_add(s->scores, &score, &s->table, s->end_error, sizeof s->end_error);
   if (!removed)
     snprintf(s->end_error, sizeof s->end_error, "%s", removal);
@@ -394,9 +393,9 @@ static void end_game(session_t *s)
  * of a saved game played through to resume it. */
 static void take_key(session_t *s, int key, bool keep)
 {
-  if (keep && !s->keys_lost && !game_save_add_key(&s->save, key))
+  if (keep && !s->keys_lost && !saved_game_add_key(&s->save, key))
     s->keys_lost = true;
-  game_screen_command(&s->view, &s->game, key);
+  view_command(&s->view, &s->game, key);
   message_log_add(&s->log, s->game.message);
 }
 
@@ -412,7 +411,7 @@ static bool play(session_t *s, const recording_t *replay, const char *record_pat
   game_t *g = &s->game;
   recording_writer_t *record = s->record;
   uint32_t used = 0;
-  if (!game_screen_show(v, g))
+  if (!view_show(v, g))
     return false;
   while (g->state == GAME_PLAYING) {
     if (replay && used == replay->key_count)
@@ -424,7 +423,7 @@ static bool play(session_t *s, const recording_t *replay, const char *record_pat
       continue;
     }
     if (!replay && (key = screen_key(key, v, &s->log)) == NO_KEY) {
-      if (!game_screen_show(v, g))
+      if (!view_show(v, g))
         return false;
       continue;
     }
@@ -434,7 +433,7 @@ static bool play(session_t *s, const recording_t *replay, const char *record_pat
     take_key(s, key, !replay);
     if (was_recording && record->error != 0)
       say_recording_stopped(g, record, record_path);
-    if (!game_screen_show(v, g))
+    if (!view_show(v, g))
       return false;
   }
   if (!replay) {
@@ -490,7 +489,7 @@ static bool report_end(session_t *s, char *error, size_t size)
 static bool discard_saved_game(char *error, size_t size)
 {
   char path[PATH_MAX];
-  if (!game_save_path(path, sizeof path, error, size))
+  if (!saved_game_path(path, sizeof path, error, size))
     return false;
   static char shown[ESCAPED_PATH_SIZE];
   escape_text(path, shown, sizeof shown);
@@ -498,7 +497,7 @@ static bool discard_saved_game(char *error, size_t size)
     snprintf(error, size, "there is no saved game in %s", shown);
     return false;
   }
-  if (!game_save_remove(path, error, size))
+  if (!saved_game_remove(path, error, size))
     return false;
   printf("The saved game %s is removed.\n", shown);
   return true;
@@ -509,24 +508,24 @@ static bool discard_saved_game(char *error, size_t size)
  * left where it is. A replay needs no HOME, and so no saved game. */
 static bool find_saved_game(const options_t *o, session_t *s, char *error, size_t size)
 {
-  if (!game_save_path(s->save_path, sizeof s->save_path, error, size))
+  if (!saved_game_path(s->save_path, sizeof s->save_path, error, size))
     return o->replay_path != nullptr;
-  const game_save_found_t found = game_save_read(s->save_path, &s->save, error, size);
+  const saved_game_found_t found = saved_game_read(s->save_path, &s->save, error, size);
   static char shown[ESCAPED_PATH_SIZE];
   escape_text(s->save_path, shown, sizeof shown);
-  if (const char *option = found != GAME_SAVE_NONE ? options_new_game(o) : nullptr) {
+  if (const char *option = found != SAVED_GAME_NONE ? options_new_game(o) : nullptr) {
     snprintf(error, size,
              "a saved game waits in %s, so %s cannot start another: run qovarn alone to "
              "resume it, or qovarn --discard to remove it",
              shown, option);
     return false;
   }
-  if (found == GAME_SAVE_REFUSED) {
+  if (found == SAVED_GAME_REFUSED) {
     const size_t used = strlen(error);
     snprintf(error + used, size - used, "; qovarn --discard removes it");
     return false;
   }
-  s->resumed = found == GAME_SAVE_READ;
+  s->resumed = found == SAVED_GAME_READ;
   return true;
 }
 
@@ -538,8 +537,8 @@ static bool resume_game(session_t *s, bool reveal, char *error, size_t size)
 {
   const recording_t *r = &s->save.game;
   dungeon_t level = {};
-  if (r->load && game_save_level(&s->save, &level)) {
-    snprintf(error, size, "out of memory"); /* game_save_read parsed it once */
+  if (r->load && saved_game_level(&s->save, &level)) {
+    snprintf(error, size, "out of memory"); /* saved_game_read parsed it once */
     return false;
   }
   if (!(r->load ? game_start_on(&s->game, r->seed, r->monsters, &level)
@@ -586,7 +585,7 @@ static bool start_game(const options_t *o, session_t *s, uint32_t seed, char *er
   s->view_started = true;
   message_log_add(&s->log, s->game.message);
   if (!o->replay_path &&
-      !game_save_begin(&s->save, seed, o->monsters, o->load ? &s->game.d : nullptr)) {
+      !saved_game_begin(&s->save, seed, o->monsters, o->load ? &s->game.d : nullptr)) {
     snprintf(error, size, "out of memory");
     return false;
   }
@@ -690,7 +689,7 @@ int main(int argc, char *argv[])
   if (s.game_started)
     game_end(&s.game);
   recording_free(&s.replay);
-  game_save_free(&s.save);
+  saved_game_free(&s.save);
   if (s.record && (!s.played || s.saved || s.stopped)) {
     /* The game goes on, or never began: the keys so far stay, without "end". */
     recording_close(s.record);

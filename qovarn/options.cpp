@@ -11,6 +11,7 @@
 
 #include "game_rules.h"
 #include "report.h"
+#include "text_field.h"
 
 const char *const USAGE =
     "Usage: qovarn [options]\n"
@@ -35,22 +36,6 @@ const char *const USAGE =
     "  --version       print the version and exit\n";
 
 static_assert(MAX_MONSTERS == 1000 && DEFAULT_MONSTERS == 10, "USAGE states both");
-
-bool parse_decimal(const char *text, uint32_t max, uint32_t *value)
-{
-  if (*text == '\0')
-    return false;
-  uint64_t n = 0;
-  for (const char *p = text; *p; p++) {
-    if (*p < '0' || *p > '9')
-      return false;
-    n = n * 10 + static_cast<uint64_t>(*p - '0');
-    if (n > max)
-      return false;
-  }
-  *value = static_cast<uint32_t>(n);
-  return true;
-}
 
 /* The value of the option at argv[*i], which then steps past it. */
 static const char *option_value(int argc, char *argv[], int *i, char *error, size_t size)

@@ -45,10 +45,6 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
  * (say "--seed"), or null when there is none. */
 const char *options_new_game(const options_t *o);
 
-/* Reads text as a decimal number of at most max: digits only, at least one,
- * nothing before or after. False, with *value untouched, otherwise. */
-bool parse_decimal(const char *text, uint32_t max, uint32_t *value);
-
 /* The usage text of --help. */
 extern const char *const USAGE;
 

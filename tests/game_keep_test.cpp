@@ -17,13 +17,13 @@
 
 #include "draw_dungeon.h"
 #include "game_rules.h"
-#include "saved_game.h"
 #include "generator.h"
 #include "keys.h"
 #include "map_memory.h"
 #include "qovarn_terminal.h"
 #include "run_program.h"
 #include "save_file.h"
+#include "saved_game.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
 
@@ -411,19 +411,19 @@ TEST(SavedGames, ADamagedSaveIsRefusedAndKept)
   for (uint32_t seed = 1; seed < 300 && ended.empty(); seed++) {
     game_t g;
     ASSERT_TRUE(game_start(&g, seed, 6, false));
-    game_save_t save;
-    ASSERT_TRUE(game_save_begin(&save, seed, 6, nullptr));
+    saved_game_t save;
+    ASSERT_TRUE(saved_game_begin(&save, seed, 6, nullptr));
     for (int i = 0; i < 30 && g.state == GAME_PLAYING; i++) {
       game_command(&g, COMMAND_REST);
-      ASSERT_TRUE(game_save_add_key(&save, '.'));
+      ASSERT_TRUE(saved_game_add_key(&save, '.'));
     }
     if (g.state == GAME_LOST) {
       TempDir scratch;
       char error[256];
-      ASSERT_TRUE(game_save_write((scratch.path() + "/game").c_str(), &save, error, sizeof error));
+      ASSERT_TRUE(saved_game_write((scratch.path() + "/game").c_str(), &save, error, sizeof error));
       ended = read_text(scratch.path() + "/game");
     }
-    game_save_free(&save);
+    saved_game_free(&save);
     game_end(&g);
   }
   ASSERT_FALSE(ended.empty()) << "no seed loses within 30 rests";

@@ -63,11 +63,11 @@ uint64_t digest_of(const std::string &bytes)
 }
 
 /* A saved game of seed 0x01020304 with a few keys, on the saved level
- * when load is set; game_save_free releases it. */
-game_save_t make_save(bool load)
+ * when load is set; saved_game_free releases it. */
+saved_game_t make_save(bool load)
 {
   const int32_t keys[] = {'l', 'j', 0x0102, '.'};
-  game_save_t s = {};
+  saved_game_t s = {};
   s.game.version = RECORDING_VERSION;
   s.game.seed = 0x01020304;
   s.game.monsters = 7;
@@ -89,31 +89,31 @@ game_save_t make_save(bool load)
 
 std::string written(const TempDir &dir, bool load)
 {
-  game_save_t s = make_save(load);
+  saved_game_t s = make_save(load);
   const std::string path = dir.path() + "/game";
   char error[256] = "";
-  EXPECT_TRUE(game_save_write(path.c_str(), &s, error, sizeof error)) << error;
-  game_save_free(&s);
+  EXPECT_TRUE(saved_game_write(path.c_str(), &s, error, sizeof error)) << error;
+  saved_game_free(&s);
   return read_text(path);
 }
 
-TEST(GameSave, WhatIsWrittenReadsBackTheSame)
+TEST(SavedGame, WhatIsWrittenReadsBackTheSame)
 {
   for (bool load : {false, true}) {
     SCOPED_TRACE(load ? "on the saved level" : "on a generated level");
     TempDir dir;
     const std::string text = written(dir, load);
-    const std::string head = std::string(GAME_SAVE_HEADER "\nkeys 4\nreveal ") +
+    const std::string head = std::string(SAVED_GAME_HEADER "\nkeys 4\nreveal ") +
                              (load ? "yes\n" : "no\n") +
                              (load ? "level " + std::to_string(level_bytes().size()) + "\n" : "");
     EXPECT_EQ(text.substr(0, head.size()), head);
 
-    game_save_t back;
+    saved_game_t back;
     char error[512] = "";
-    ASSERT_EQ(game_save_read((dir.path() + "/game").c_str(), &back, error, sizeof error),
-              GAME_SAVE_READ)
+    ASSERT_EQ(saved_game_read((dir.path() + "/game").c_str(), &back, error, sizeof error),
+              SAVED_GAME_READ)
         << error;
-    game_save_t want = make_save(load);
+    saved_game_t want = make_save(load);
     EXPECT_EQ(back.game.seed, want.game.seed);
     EXPECT_EQ(back.game.monsters, 7u);
     EXPECT_FALSE(back.game.finished);
@@ -124,12 +124,12 @@ TEST(GameSave, WhatIsWrittenReadsBackTheSame)
     EXPECT_EQ(back.game.digest, want.game.digest);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(back.level), back.level_size),
               std::string(reinterpret_cast<char *>(want.level), want.level_size));
-    game_save_free(&back);
-    game_save_free(&want);
+    saved_game_free(&back);
+    saved_game_free(&want);
   }
 }
 
-TEST(GameSave, TheLevelIsItsBytesInLinesOfHexadecimalDigits)
+TEST(SavedGame, TheLevelIsItsBytesInLinesOfHexadecimalDigits)
 {
   TempDir dir;
   const std::string text = written(dir, true);
@@ -162,7 +162,7 @@ std::string replaced(std::string text, const std::string &from, const std::strin
   return text;
 }
 
-TEST(GameSave, ADamagedFileIsRefusedAndLeftAsItWas)
+TEST(SavedGame, ADamagedFileIsRefusedAndLeftAsItWas)
 {
   TempDir dir;
   const std::string generated = written(dir, false);
@@ -204,10 +204,10 @@ TEST(GameSave, ADamagedFileIsRefusedAndLeftAsItWas)
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     write_text(path, r.text);
-    game_save_t s = make_save(false);
-    game_save_free(&s);
+    saved_game_t s = make_save(false);
+    saved_game_free(&s);
     char error[512] = "";
-    EXPECT_EQ(game_save_read(path.c_str(), &s, error, sizeof error), GAME_SAVE_REFUSED);
+    EXPECT_EQ(saved_game_read(path.c_str(), &s, error, sizeof error), SAVED_GAME_REFUSED);
     const std::string prefix = r.name == std::string("a damaged recording")
                                    ? "recording " + path
                                    : "the saved game " + path;
@@ -218,32 +218,32 @@ TEST(GameSave, ADamagedFileIsRefusedAndLeftAsItWas)
   }
 }
 
-TEST(GameSave, NoFileIsNoSavedGameAndRemovingIt)
+TEST(SavedGame, NoFileIsNoSavedGameAndRemovingIt)
 {
   TempDir dir;
   const std::string path = dir.path() + "/game";
-  game_save_t s;
+  saved_game_t s;
   char error[256] = "";
-  EXPECT_EQ(game_save_read(path.c_str(), &s, error, sizeof error), GAME_SAVE_NONE);
-  EXPECT_TRUE(game_save_remove(path.c_str(), error, sizeof error)) << "nothing to remove";
+  EXPECT_EQ(saved_game_read(path.c_str(), &s, error, sizeof error), SAVED_GAME_NONE);
+  EXPECT_TRUE(saved_game_remove(path.c_str(), error, sizeof error)) << "nothing to remove";
 
   written(dir, false);
-  EXPECT_TRUE(game_save_remove(path.c_str(), error, sizeof error)) << error;
-  EXPECT_EQ(game_save_read(path.c_str(), &s, error, sizeof error), GAME_SAVE_NONE);
+  EXPECT_TRUE(saved_game_remove(path.c_str(), error, sizeof error)) << error;
+  EXPECT_EQ(saved_game_read(path.c_str(), &s, error, sizeof error), SAVED_GAME_NONE);
 }
 
-TEST(GameSave, TheDirectoryIsMadeWhenMissing)
+TEST(SavedGame, TheDirectoryIsMadeWhenMissing)
 {
   TempDir dir;
   const std::string path = dir.save_dir() + "/game";
-  game_save_t s = make_save(false);
+  saved_game_t s = make_save(false);
   char error[256] = "";
-  EXPECT_TRUE(game_save_write(path.c_str(), &s, error, sizeof error)) << error;
-  game_save_free(&s);
+  EXPECT_TRUE(saved_game_write(path.c_str(), &s, error, sizeof error)) << error;
+  saved_game_free(&s);
   EXPECT_EQ(read_text(path), written(dir, false));
 }
 
-TEST(GameSave, AFailedWriteKeepsTheSavedGameBefore)
+TEST(SavedGame, AFailedWriteKeepsTheSavedGameBefore)
 {
   TempDir dir;
   const std::string path = dir.path() + "/game";
@@ -254,9 +254,9 @@ TEST(GameSave, AFailedWriteKeepsTheSavedGameBefore)
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit = {.rlim_cur = 100, .rlim_max = 100};
     setrlimit(RLIMIT_FSIZE, &limit);
-    game_save_t s = make_save(true);
+    saved_game_t s = make_save(true);
     char error[256] = "";
-    const bool saved = game_save_write(path.c_str(), &s, error, sizeof error);
+    const bool saved = saved_game_write(path.c_str(), &s, error, sizeof error);
     _exit(!saved && strcmp(error, strerror(EFBIG)) == 0 ? 0 : 1);
   }
   int status = 0;

@@ -21,9 +21,9 @@
 #include <unistd.h>
 
 #include "game_rules.h"
-#include "options.h"
 #include "report.h"
 #include "save_file.h"
+#include "text_field.h"
 
 /* The first keys' room; it doubles as it fills, up to the limit. */
 static constexpr uint32_t FIRST_KEY_ROOM = 256;
@@ -114,11 +114,10 @@ static bool read_digest(const char *text, uint64_t *digest)
   uint64_t d = 0;
   size_t n = 0;
   for (; text[n]; n++) {
-    const char c = text[n];
-    const bool digit = c >= '0' && c <= '9';
-    if (n == DIGEST_DIGITS || (!digit && (c < 'a' || c > 'f')))
+    const int digit = hex_digit_value(text[n]);
+    if (n == DIGEST_DIGITS || digit < 0)
       return false;
-    d = d << 4 | static_cast<uint64_t>(digit ? c - '0' : c - 'a' + 10);
+    d = d << 4 | static_cast<uint64_t>(digit);
   }
   *digest = d;
   return n == DIGEST_DIGITS;

@@ -22,9 +22,9 @@
 
 #include "file_replace.h"
 #include "home_file.h"
-#include "options.h"
 #include "report.h"
 #include "save_file.h"
+#include "text_field.h"
 
 /* Level bytes on a line of hexadecimal digits. */
 static constexpr size_t LEVEL_BYTES_PER_LINE = 32;
@@ -43,19 +43,19 @@ static constexpr char HEX_DIGITS[] = "0123456789abcdef";
 static constexpr uint32_t FIRST_KEY_ROOM = 256;
 static_assert(RECORDING_KEYS_MAX <= UINT32_MAX / 2, "doubling the room cannot wrap");
 
-bool game_save_path(char *path, size_t size, char *error, size_t error_size)
+bool saved_game_path(char *path, size_t size, char *error, size_t error_size)
 {
-  return home_file_path(GAME_SAVE_FILENAME, "saved game file", path, size, error, error_size);
+  return home_file_path(SAVED_GAME_FILENAME, "saved game file", path, size, error, error_size);
 }
 
-void game_save_free(game_save_t *s)
+void saved_game_free(saved_game_t *s)
 {
   recording_free(&s->game);
   free(s->level);
   *s = {};
 }
 
-bool game_save_begin(game_save_t *s, uint32_t seed, uint32_t monsters, const dungeon_t *level)
+bool saved_game_begin(saved_game_t *s, uint32_t seed, uint32_t monsters, const dungeon_t *level)
 {
   *s = {};
   s->game = {.version = RECORDING_VERSION,
@@ -85,7 +85,7 @@ bool game_save_begin(game_save_t *s, uint32_t seed, uint32_t monsters, const dun
   return true;
 }
 
-bool game_save_add_key(game_save_t *s, int key)
+bool saved_game_add_key(saved_game_t *s, int key)
 {
   recording_t &r = s->game;
   if (r.key_count == RECORDING_KEYS_MAX)
@@ -102,7 +102,7 @@ bool game_save_add_key(game_save_t *s, int key)
   return true;
 }
 
-const char *game_save_level(const game_save_t *s, dungeon_t *d)
+const char *saved_game_level(const saved_game_t *s, dungeon_t *d)
 {
   return parse_dungeon(s->level, s->level_size, d);
 }
@@ -131,14 +131,8 @@ static bool next_line(save_reader_t *rd)
   return true;
 }
 
-static int hex_value(char c)
-{
-  const char *at = c != '\0' ? strchr(HEX_DIGITS, c) : nullptr;
-  return at ? static_cast<int>(at - HEX_DIGITS) : -1;
-}
-
 /* The level's size lines of hexadecimal digits into s->level. */
-static const char *read_level_bytes(save_reader_t *rd, game_save_t *s)
+static const char *read_level_bytes(save_reader_t *rd, saved_game_t *s)
 {
   s->level = static_cast<uint8_t *>(malloc(s->level_size));
   if (!s->level)
@@ -150,8 +144,8 @@ static const char *read_level_bytes(save_reader_t *rd, game_save_t *s)
     if (strlen(rd->line) != 2 * n)
       return "expected a line of the level";
     for (size_t i = 0; i < n; i++) {
-      const int high = hex_value(rd->line[2 * i]);
-      const int low = hex_value(rd->line[2 * i + 1]);
+      const int high = hex_digit_value(rd->line[2 * i]);
+      const int low = hex_digit_value(rd->line[2 * i + 1]);
       if (high < 0 || low < 0)
         return "expected a line of the level";
       s->level[done++] = static_cast<uint8_t>(high << 4 | low);
@@ -161,10 +155,10 @@ static const char *read_level_bytes(save_reader_t *rd, game_save_t *s)
 }
 
 /* The lines before the recording into s, with *keys the count it gives. */
-static const char *read_head(save_reader_t *rd, game_save_t *s, uint32_t *keys)
+static const char *read_head(save_reader_t *rd, saved_game_t *s, uint32_t *keys)
 {
-  if (!next_line(rd) || strcmp(rd->line, GAME_SAVE_HEADER) != 0)
-    return "expected the header \"" GAME_SAVE_HEADER "\"";
+  if (!next_line(rd) || strcmp(rd->line, SAVED_GAME_HEADER) != 0)
+    return "expected the header \"" SAVED_GAME_HEADER "\"";
   if (!next_line(rd) || strncmp(rd->line, "keys ", 5) != 0 ||
       !parse_decimal(rd->line + 5, RECORDING_KEYS_MAX, keys))
     return "expected \"keys N\"";
@@ -185,7 +179,7 @@ static const char *read_head(save_reader_t *rd, game_save_t *s, uint32_t *keys)
 }
 
 /* Whether the recording fits what the lines before it said; null if so. */
-static const char *check_recording(const game_save_t *s, uint32_t keys)
+static const char *check_recording(const saved_game_t *s, uint32_t keys)
 {
   const recording_t &r = s->game;
   if (r.finished)
@@ -197,7 +191,7 @@ static const char *check_recording(const game_save_t *s, uint32_t keys)
   if (!r.load)
     return nullptr;
   dungeon_t level = {};
-  const char *why = game_save_level(s, &level);
+  const char *why = saved_game_level(s, &level);
   if (why)
     return why;
   const bool same = dungeon_digest(&level) == r.digest;
@@ -205,19 +199,19 @@ static const char *check_recording(const game_save_t *s, uint32_t keys)
   return same ? nullptr : "its level is not the one its recording was played on";
 }
 
-game_save_found_t game_save_read(const char *path, game_save_t *s, char *error, size_t size)
+saved_game_found_t saved_game_read(const char *path, saved_game_t *s, char *error, size_t size)
 {
   *s = {};
   static char shown[ESCAPED_PATH_SIZE];
   escape_text(path, shown, sizeof shown);
   FILE *f = fopen(path, "r");
   if (!f && errno == ENOENT)
-    return GAME_SAVE_NONE;
+    return SAVED_GAME_NONE;
   if (!f) {
     snprintf(error, size, "Cannot open the saved game %s: %s", shown, strerror(errno));
-    return GAME_SAVE_REFUSED;
+    return SAVED_GAME_REFUSED;
   }
-  game_save_t scratch = {};
+  saved_game_t scratch = {};
   save_reader_t rd = {.f = f, .line_no = 0, .line = {}};
   uint32_t keys = 0;
   const char *head_why = read_head(&rd, &scratch, &keys);
@@ -236,20 +230,20 @@ game_save_found_t game_save_read(const char *path, game_save_t *s, char *error, 
   else if (why)
     snprintf(error, size, "the saved game %s is damaged: %s", shown, why);
   if (!read || why) {
-    game_save_free(&scratch);
-    return GAME_SAVE_REFUSED;
+    saved_game_free(&scratch);
+    return SAVED_GAME_REFUSED;
   }
   scratch.key_room = scratch.game.key_count;
   *s = scratch;
-  return GAME_SAVE_READ;
+  return SAVED_GAME_READ;
 }
 
 /* ---- writing ---- */
 
 /* The whole file for s, laid out on f. */
-static bool lay_out(FILE *f, const game_save_t *s)
+static bool lay_out(FILE *f, const saved_game_t *s)
 {
-  fprintf(f, GAME_SAVE_HEADER "\nkeys %" PRIu32 "\nreveal %s\n", s->game.key_count,
+  fprintf(f, SAVED_GAME_HEADER "\nkeys %" PRIu32 "\nreveal %s\n", s->game.key_count,
           s->reveal ? "yes" : "no");
   if (s->level) {
     fprintf(f, "level %zu\n", s->level_size);
@@ -275,7 +269,7 @@ static void make_dir_of(const char *path)
   mkdir(dir, DIR_MODE);
 }
 
-bool game_save_write(const char *path, const game_save_t *s, char *error, size_t size)
+bool saved_game_write(const char *path, const saved_game_t *s, char *error, size_t size)
 {
   file_replacement_t r;
   bool opened = file_replace_open(&r, path, FILE_REPLACE_NEW_MODE);
@@ -296,7 +290,7 @@ bool game_save_write(const char *path, const game_save_t *s, char *error, size_t
   return saved;
 }
 
-bool game_save_remove(const char *path, char *error, size_t size)
+bool saved_game_remove(const char *path, char *error, size_t size)
 {
   if (unlink(path) == 0 || errno == ENOENT)
     return true;

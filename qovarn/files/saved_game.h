@@ -1,5 +1,5 @@
-#ifndef GAME_SAVE_H
-#define GAME_SAVE_H
+#ifndef SAVED_GAME_H
+#define SAVED_GAME_H
 
 /*
  * The saved game $HOME/.qovarn/game: a game stopped part way, to be taken
@@ -33,63 +33,63 @@
 #include "util.h"
 
 /* Under HOME. */
-#define GAME_SAVE_FILENAME "/.qovarn/game"
-#define GAME_SAVE_HEADER "qovarn-saved-game 1"
+#define SAVED_GAME_FILENAME "/.qovarn/game"
+#define SAVED_GAME_HEADER "qovarn-saved-game 1"
 
-typedef struct game_save {
+typedef struct saved_game {
   recording_t game;  /* not finished; a --load game's has its level's digest */
   uint8_t *level;    /* a --load game's level as write_dungeon lays it out, malloc'd;
                         null for a generated level */
   size_t level_size; /* bytes at level */
   uint32_t key_room; /* keys game.keys has room for */
   bool reveal;       /* the game draws the whole level */
-} game_save_t;
+} saved_game_t;
 
-/* What game_save_read found. */
-typedef enum game_save_found {
-  GAME_SAVE_NONE,   /* there is no saved game */
-  GAME_SAVE_READ,   /* s holds it */
-  GAME_SAVE_REFUSED /* it cannot be read or is damaged; error says which */
-} game_save_found_t;
+/* What saved_game_read found. */
+typedef enum saved_game_found {
+  SAVED_GAME_NONE,   /* there is no saved game */
+  SAVED_GAME_READ,   /* s holds it */
+  SAVED_GAME_REFUSED /* it cannot be read or is damaged; error says which */
+} saved_game_found_t;
 
 QOVARN_BEGIN_C
 
-/* HOME followed by GAME_SAVE_FILENAME into path; false when HOME is unset
+/* HOME followed by SAVED_GAME_FILENAME into path; false when HOME is unset
  * or the path does not fit, with one line in error (no "Error: ", no
  * newline). */
-bool game_save_path(char *path, size_t size, char *error, size_t error_size);
+bool saved_game_path(char *path, size_t size, char *error, size_t error_size);
 
-/* Reads the saved game at path into s. Unless it is GAME_SAVE_READ, s is
- * empty; for GAME_SAVE_REFUSED error holds one line saying why, the path
+/* Reads the saved game at path into s. Unless it is SAVED_GAME_READ, s is
+ * empty; for SAVED_GAME_REFUSED error holds one line saying why, the path
  * escaped. The file is never changed. */
-game_save_found_t game_save_read(const char *path, game_save_t *s, char *error, size_t size);
+saved_game_found_t saved_game_read(const char *path, saved_game_t *s, char *error, size_t size);
 
 /* Writes s to path through file_replace, making the directory first when
  * it is missing, so a failure leaves any older saved game as it was. False
  * with the reason (no path: it goes on the message line) in error. */
-bool game_save_write(const char *path, const game_save_t *s, char *error, size_t size);
+bool saved_game_write(const char *path, const saved_game_t *s, char *error, size_t size);
 
 /* Removes the saved game at path; true when it is gone, or was never
  * there. Otherwise false with one line in error. */
-bool game_save_remove(const char *path, char *error, size_t size);
+bool saved_game_remove(const char *path, char *error, size_t size);
 
 /* Starts s for a new game of seed with monsters on each level, on level
  * when it came from the save file (its bytes and digest are kept, so pass
  * it before any move changes it), else on a generated level (null). No
  * keys yet. False, with s empty, when memory runs out. */
-bool game_save_begin(game_save_t *s, uint32_t seed, uint32_t monsters, const dungeon_t *level);
+bool saved_game_begin(saved_game_t *s, uint32_t seed, uint32_t monsters, const dungeon_t *level);
 
 /* Adds key, the next one the game took. False, with s as it was, when
  * memory runs out or s holds RECORDING_KEYS_MAX keys already. */
-bool game_save_add_key(game_save_t *s, int key);
+bool saved_game_add_key(saved_game_t *s, int key);
 
 /* The level of a --load game, parsed into d (whose lists must not be
  * allocated); null on success, else what is wrong with it. */
-const char *game_save_level(const game_save_t *s, dungeon_t *d);
+const char *saved_game_level(const saved_game_t *s, dungeon_t *d);
 
 /* Releases what s holds and empties it; the recording's keys included. */
-void game_save_free(game_save_t *s);
+void saved_game_free(saved_game_t *s);
 
 QOVARN_END_C
 
-#endif /* GAME_SAVE_H */
+#endif /* SAVED_GAME_H */

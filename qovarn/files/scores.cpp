@@ -22,8 +22,8 @@
 #include <unistd.h>
 
 #include "home_file.h"
-#include "options.h"
 #include "report.h"
+#include "text_field.h"
 
 /* Which outcome each word names, in score_outcome_t order. */
 static const char *const OUTCOME_WORDS[] = {"won", "lost", "quit"};

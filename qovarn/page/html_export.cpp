@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 
 #include "file_replace.h"
-#include "game_screen.h"
+#include "game_view.h"
 #include "html_page.h"
 #include "progress.h"
 #include "report.h"
@@ -61,7 +61,7 @@ static bool add_screen(html_page_t *page, frame_t *frame)
  * *drawn false when memory ran out for the drawing, when it is not. */
 static bool show_and_add(game_view_t *v, game_t *g, html_page_t *page, frame_t *frame, bool *drawn)
 {
-  *drawn = game_screen_show(v, g);
+  *drawn = view_show(v, g);
   return *drawn && add_screen(page, frame);
 }
 
@@ -78,7 +78,7 @@ static bool play_into(const recording_t *r, const char *recording_path, game_vie
   progress_start(&progress, stderr, "Making the page", progress_clock_ms());
   uint32_t used = 0;
   while (added && g->state == GAME_PLAYING && used < r->key_count) {
-    game_screen_command(v, g, r->keys[used++]);
+    view_command(v, g, r->keys[used++]);
     added = show_and_add(v, g, page, &frame, drawn);
     progress_show(&progress, progress_clock_ms(), used, r->key_count);
   }
@@ -90,10 +90,10 @@ static bool play_into(const recording_t *r, const char *recording_path, game_vie
   /* The last screen, as a replay leaves it: where an interrupted game
    * stops, or the end screen (whose key is read from /dev/null: none, at
    * once). */
-  if (g->state == GAME_PLAYING && !(*drawn = game_screen_show_cut(v, g, used)))
+  if (g->state == GAME_PLAYING && !(*drawn = view_show_cut(v, g, used)))
     return false;
   if (g->state != GAME_PLAYING)
-    game_screen_show_end(g);
+    view_show_end(g);
   return add_screen(page, &frame);
 }
 

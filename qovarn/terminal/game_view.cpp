@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display_result.h"
+#include "keys.h"
+
 #include <curses.h> /* last: its macros break headers included after it */
 
 /* The colour pairs. A monster's hue tells how it finds the player (the
@@ -179,6 +182,30 @@ bool view_show(game_view_t *v, game_t *g)
   draw_status(v, g);
   refresh_screen();
   return true;
+}
+
+void view_command(game_view_t *v, game_t *g, int key)
+{
+  const command_t cmd = command_for_key(key);
+  if (key == KEY_RESIZE)
+    v->repaint = true;
+  v->unknown_key = cmd == COMMAND_NONE && key != KEY_RESIZE;
+  game_command(g, cmd);
+}
+
+bool view_show_cut(game_view_t *v, game_t *g, uint32_t keys)
+{
+  snprintf(g->message, sizeof g->message,
+           "The recording stops here, cut short after %u keys. Press a key.", keys);
+  return view_show(v, g);
+}
+
+void view_show_end(const game_t *g)
+{
+  if (g->state == GAME_WON)
+    display_win();
+  else if (g->state == GAME_LOST)
+    display_lose();
 }
 
 void view_ask(const char *text)

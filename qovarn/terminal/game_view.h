@@ -5,8 +5,12 @@
  * What the player sees of a game on the curses screen: the message line,
  * the level as the player remembers it (or the true level, to reveal it),
  * the status line on the last row, colour where the terminal has it, and
- * the help and message history screens. The level is drawn by the screen
- * module's draw_dungeon and draw_position; colour goes on afterwards.
+ * the help and message history screens, and the end screens. The level is
+ * drawn by the screen module's draw_dungeon and draw_position; colour goes
+ * on afterwards. It draws onto whichever curses screen is current: the
+ * terminal's when playing, one without a terminal when a game becomes a web
+ * page. Both take each key the same way, so a page shows what the terminal
+ * showed.
  */
 
 #include "draw_dungeon.h"
@@ -53,6 +57,19 @@ bool colour_allowed(void);
  * dirty marks. False when memory ran out for what the player has seen; the
  * screen is then left as it was. */
 bool view_show(game_view_t *v, game_t *g);
+
+/* Carries out key as the game does: its command (see command_for_key);
+ * after a resize the whole screen is to be drawn again, and a key that
+ * means nothing has the message line say where help is. */
+void view_command(game_view_t *v, game_t *g, int key);
+
+/* Shows that the replay of an interrupted recording has played its last
+ * key, the keys-th, with the game still on; false as view_show. */
+bool view_show_cut(game_view_t *v, game_t *g, uint32_t keys);
+
+/* The end screen of a game won or lost (display_win or display_lose), which
+ * waits for a key; nothing for a game quit or still playing. */
+void view_show_end(const game_t *g);
 
 /* Replaces the message line with text and refreshes. */
 void view_ask(const char *text);

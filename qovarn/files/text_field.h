@@ -1,0 +1,25 @@
+#ifndef TEXT_FIELD_H
+#define TEXT_FIELD_H
+
+/*
+ * The numbers of the game's text files and of its command line, read one
+ * way everywhere: plain decimal digits, and lower-case hexadecimal ones.
+ */
+
+#include <cstdint>
+
+#include "util.h"
+
+QOVARN_BEGIN_C
+
+/* Reads text as a decimal number of at most max: digits only, at least one,
+ * nothing before or after. False, with *value untouched, otherwise. */
+bool parse_decimal(const char *text, uint32_t max, uint32_t *value);
+
+/* The value of c as a lower-case hexadecimal digit, 0 to 15; -1 for any
+ * other character, the zero byte and upper-case digits included. */
+int hex_digit_value(char c);
+
+QOVARN_END_C
+
+#endif /* TEXT_FIELD_H */
