@@ -114,7 +114,7 @@ static bool write_page(const recording_t *r, const char *recording_path, game_t 
   bool drawn = true;
   /* A page is no terminal's output, so NO_COLOR is not its business. */
   game_view_t view;
-  view_init(&view, reveal, true, r->seed);
+  view_init(&view, reveal, true);
   const bool added = play_into(r, recording_path, &view, g, page, &drawn, &fits, error, size);
   view_free(&view);
   capture_screen_close();

@@ -393,6 +393,9 @@ static bool start_on_level(game_t *g, uint32_t monsters)
   g->monsters_wanted = min(monsters, static_cast<uint32_t>(MAX_MONSTERS));
   if (!game_set_up(g, g->monsters_wanted)) {
     free_dungeon(&g->d);
+    g->d.room_list = nullptr;
+    g->d.upstair_list = nullptr;
+    g->d.downstair_list = nullptr;
     return false;
   }
   game_place_monsters(g, g->monsters_wanted);
@@ -403,6 +406,7 @@ static bool start_on_level(game_t *g, uint32_t monsters)
 bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load)
 {
   memset(g, 0, sizeof *g);
+  g->seed = seed;
   srand(seed);
   if (load)
     load_dungeon(&g->d);
@@ -414,6 +418,7 @@ bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load)
 bool game_start_on(game_t *g, uint32_t seed, uint32_t monsters, dungeon_t *level)
 {
   memset(g, 0, sizeof *g);
+  g->seed = seed;
   srand(seed);
   g->d = *level;
   *level = {};

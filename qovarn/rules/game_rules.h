@@ -78,6 +78,7 @@ typedef struct game_events {
  * here and cleared by whoever draws.
  */
 typedef struct game {
+  uint32_t seed;  /* what game_start seeded rand() with */
   dungeon_t d;    /* the level being played; its lists are the game's */
   character_t pc; /* the player, always pc.player == &pc_data */
   pc_t pc_data;

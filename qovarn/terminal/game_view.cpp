@@ -63,12 +63,11 @@ static bool screen_has_colour(void)
   return has_colors() && start_color() != ERR && COLORS >= 8 && COLOR_PAIRS > PAIR_HUNTER;
 }
 
-void view_init(game_view_t *v, bool reveal, bool colour, uint32_t seed)
+void view_init(game_view_t *v, bool reveal, bool colour)
 {
   memset(v, 0, sizeof *v);
   map_memory_init(&v->memory);
   v->reveal = reveal;
-  v->seed = seed;
   v->repaint = true;
   if (colour)
     view_start_colour(v);
@@ -125,10 +124,10 @@ static void colour_cell(dungeon_t *d, int y, int x, bool in_sight)
     mvwchgat(stdscr, y + 1, x, 1, attr, pair, nullptr);
 }
 
-static void draw_status(const game_view_t *v, const game_t *g)
+static void draw_status(const game_t *g)
 {
   char right[32];
-  snprintf(right, sizeof right, "Seed %u", v->seed);
+  snprintf(right, sizeof right, "Seed %u", g->seed);
   const int right_len = static_cast<int>(strlen(right));
   char left[SCREEN_WIDTH + 1];
   snprintf(left, sizeof left, "Depth %u  Turn %u  Monsters %u", g->depth, g->player_turns,
@@ -150,7 +149,24 @@ bool view_follow(game_view_t *v, const game_t *g)
   return v->reveal || map_memory_update(&v->memory, &g->d);
 }
 
-bool view_show(game_view_t *v, game_t *g)
+/* The message line, unless one is given: the note and then the message of
+ * the last command, or where help is after a key that meant nothing. */
+static void show_message(const game_view_t *v, const game_t *g, const char *line)
+{
+  char text[2 * MESSAGE_SIZE]; /* the note and the message, cut to a line below */
+  if (line)
+    snprintf(text, sizeof text, "%s", line);
+  else if (v->note[0] != '\0')
+    snprintf(text, sizeof text, "%s %s", v->note, g->message);
+  else
+    snprintf(text, sizeof text, "%s",
+             g->message[0] == '\0' && v->unknown_key ? UNKNOWN_KEY_HINT : g->message);
+  text[MESSAGE_SIZE - 1] = '\0';
+  display_message(text);
+}
+
+/* view_show, with line on the message line when it is not null. */
+static bool show(game_view_t *v, game_t *g, const char *line)
 {
   if (!view_follow(v, g))
     return false;
@@ -176,28 +192,38 @@ bool view_show(game_view_t *v, game_t *g)
   }
   v->repaint = false;
   g->redraw = false;
-  char hint[MESSAGE_SIZE];
-  snprintf(hint, sizeof hint, "%s", UNKNOWN_KEY_HINT);
-  display_message(g->message[0] == '\0' && v->unknown_key ? hint : g->message);
-  draw_status(v, g);
+  show_message(v, g, line);
+  draw_status(g);
   refresh_screen();
   return true;
+}
+
+bool view_show(game_view_t *v, game_t *g)
+{
+  return show(v, g, nullptr);
 }
 
 void view_command(game_view_t *v, game_t *g, int key)
 {
   const command_t cmd = command_for_key(key);
+  v->note[0] = '\0';
   if (key == KEY_RESIZE)
     v->repaint = true;
   v->unknown_key = cmd == COMMAND_NONE && key != KEY_RESIZE;
   game_command(g, cmd);
 }
 
+void view_note(game_view_t *v, const char *text)
+{
+  snprintf(v->note, sizeof v->note, "%s", text);
+}
+
 bool view_show_cut(game_view_t *v, game_t *g, uint32_t keys)
 {
-  snprintf(g->message, sizeof g->message,
-           "The recording stops here, cut short after %u keys. Press a key.", keys);
-  return view_show(v, g);
+  char line[MESSAGE_SIZE];
+  snprintf(line, sizeof line, "The recording stops here, cut short after %u keys. Press a key.",
+           keys);
+  return show(v, g, line);
 }
 
 void view_show_end(const game_t *g)

@@ -25,10 +25,10 @@ typedef struct game_view {
   map_memory_t memory; /* what the player has seen of this level */
   bool reveal;         /* draw the true level, every monster on it */
   bool colour;         /* put colour on after drawing */
-  uint32_t seed;       /* shown on the status line */
   uint32_t level;      /* the game's levels when last drawn; a new level is forgotten */
   bool repaint;        /* the next view_show draws the whole screen */
   bool unknown_key;    /* the last key meant nothing: an empty message line says where help is */
+  char note[MESSAGE_SIZE]; /* said before the last command's message; empty for none */
   uint8_t sight[MAP_HEIGHT][MAP_WIDTH]; /* pc_sight as last drawn: cells leaving it change */
 } game_view_t;
 
@@ -37,7 +37,7 @@ QOVARN_BEGIN_C
 /* Sets v up after init_screen: colour when colour is allowed and the
  * screen has it; nothing seen yet. With colour false it asks nothing of
  * curses, so it may come before init_screen. */
-void view_init(game_view_t *v, bool reveal, bool colour, uint32_t seed);
+void view_init(game_view_t *v, bool reveal, bool colour);
 
 /* Colour from now on, when the screen has it; after init_screen. */
 void view_start_colour(game_view_t *v);
@@ -52,16 +52,21 @@ bool view_follow(game_view_t *v, const game_t *g);
 bool colour_allowed(void);
 
 /* Puts what changed in g on the screen (all of it after a repaint or on a
- * new level), the message line (g's message, or where help is after an
- * unknown key) and the status line, and refreshes. Clears g's redraw and
+ * new level), the message line (the note and g's message, or where help is
+ * after an unknown key) and the status line, and refreshes. Clears g's redraw and
  * dirty marks. False when memory ran out for what the player has seen; the
  * screen is then left as it was. */
 bool view_show(game_view_t *v, game_t *g);
 
 /* Carries out key as the game does: its command (see command_for_key);
  * after a resize the whole screen is to be drawn again, and a key that
- * means nothing has the message line say where help is. */
+ * means nothing has the message line say where help is. The note goes. */
 void view_command(game_view_t *v, game_t *g, int key);
+
+/* The message line says text before the message of the last command, from
+ * the next view_show until the next command; what does not fit is cut
+ * off. The rules' own message is left as it is. */
+void view_note(game_view_t *v, const char *text);
 
 /* Shows that the replay of an interrupted recording has played its last
  * key, the keys-th, with the game still on; false as view_show. */
@@ -71,7 +76,8 @@ bool view_show_cut(game_view_t *v, game_t *g, uint32_t keys);
  * waits for a key; nothing for a game quit or still playing. */
 void view_show_end(const game_t *g);
 
-/* Replaces the message line with text and refreshes. */
+/* Replaces the message line with text, until the next view_show, and
+ * refreshes. */
 void view_ask(const char *text);
 
 /* Draws the help screen and refreshes; the next view_show draws the game

@@ -1,0 +1,590 @@
+/*
+ * A game's life on the terminal. It checks the terminal and any recording
+ * before curses starts (so that a refusal leaves the terminal as it was),
+ * seeds the game once, builds the first level, and then shows the game and
+ * feeds it keys, from the keyboard or from a recording, until it is won,
+ * lost, quit or saved. The rules live in game_rules and the screen in the
+ * view; this file owns the session: how the game began, how it ended, and
+ * what it keeps (the recording, the saved game, the score).
+ *
+ * Every key of a recorded game is in the file as soon as it is typed. A
+ * replay of an interrupted recording plays its keys and stops there, saying
+ * so. SIGHUP, SIGINT, SIGQUIT and SIGTERM give the terminal back; during a
+ * game that can be saved (played, not replayed, and not yet over) they
+ * first save it as S does: the game only marks the signal, and its wait
+ * for a key sees the mark.
+ */
+#include "session.h"
+
+#include <cassert>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "draw_dungeon.h"
+#include "game_rules.h"
+#include "game_view.h"
+#include "keyboard.h"
+#include "keys.h"
+#include "message_log.h"
+#include "progress.h"
+#include "recording.h"
+#include "save_file.h"
+#include "saved_game.h"
+#include "scores.h"
+#include "terminal.h"
+
+#include <curses.h> /* last: its macros break headers included after it */
+
+static_assert(MESSAGE_SIZE == SCREEN_WIDTH + 1, "a message fills the message row and no more");
+
+/* The pause before each replayed key: a turn every 80 ms can be followed. */
+static constexpr int REPLAY_STEP_MS = 80;
+
+/* At the end of a game, keys are dropped until none has come for this
+ * long, so that keys typed ahead or a held key cannot dismiss the end
+ * screen unseen: a held key repeats far faster. The last move stays in
+ * view meanwhile. */
+static constexpr int END_QUIET_MS = 300;
+
+/* What next_key gives when the game must be saved and the program end:
+ * an ending signal came, or the terminal's input is gone. No key has this
+ * code. */
+static constexpr int STOP_KEY = -2;
+static_assert(STOP_KEY != ERR, "a stop is no key, and no timeout either");
+
+/* How the game began. */
+typedef enum game_began {
+  BEGAN_NEW,     /* a new game, on a new level or the saved one */
+  BEGAN_RESUMED, /* the saved game, played through to where it was saved */
+  BEGAN_REPLAY,  /* a recording played back */
+} game_began_t;
+
+/* How the game ended. */
+typedef enum game_ended {
+  ENDED_NOT_PLAYED, /* refused, or given up before its end (out of memory) */
+  ENDED_REPLAYED,   /* its recording played back to its end, or stopped */
+  ENDED_SAVED,      /* saved with S: the program ends with it still on */
+  ENDED_STOPPED,    /* a signal or input gone stopped it, once it was saved if it could be */
+  ENDED_OVER,       /* won, lost or quit: its saved game removed, its score kept if it could be */
+} game_ended_t;
+
+/* What a game starts from. */
+typedef struct game_setup {
+  uint32_t seed;
+  uint32_t monsters; /* wanted on each level */
+  bool load;         /* on the level of the save file */
+  bool reveal;       /* draw the whole level, not only what the player has seen */
+} game_setup_t;
+
+/* What a session holds, released in one place however it ended. */
+typedef struct session {
+  game_began_t began;
+  game_ended_t ended;
+  recording_t replay; /* empty unless replaying */
+  game_t game;
+  game_view_t view;
+  message_log_t log;                         /* the messages so far */
+  recording_writer_t writer;                 /* open while recording */
+  recording_writer_t *record;                /* &writer while recording, else null */
+  char shown_record_path[ESCAPED_PATH_SIZE]; /* the recording's path as errors show it */
+  char scores[PATH_MAX];
+  /* A game played, not replayed, can be saved: how it began and every key
+   * the rules took go into save, to be written to save_path. */
+  saved_game_t save;
+  char save_path[PATH_MAX];
+  bool keys_lost;    /* a key could not be kept, so the game can no longer be saved */
+  bool save_written; /* the last save worked: save_path holds the game as it ends */
+  bool scored;       /* the game is over and table holds its score */
+  score_table_t table;
+  char end_error[ERROR_SIZE]; /* what went wrong as play ended, once the terminal is back */
+} session_t;
+
+/* Makes curses take width x height as the size of the screen. */
+static bool set_screen_size(int width, int height)
+{
+  char columns[16];
+  char lines[16];
+  snprintf(columns, sizeof columns, "%d", width);
+  snprintf(lines, sizeof lines, "%d", height);
+  return setenv("COLUMNS", columns, 1) == 0 && setenv("LINES", lines, 1) == 0;
+}
+
+/* Plays the recorded keys through a game without a screen, on the level
+ * they were recorded on: a finished recording ends its game exactly at its
+ * last key, an interrupted one at its last key or not at all. A long check
+ * shows how far it has come on standard error. */
+static bool recording_fits(const recording_t *r, const char *path, char *error, size_t size)
+{
+  game_t g;
+  if (!game_start(&g, r->seed, r->monsters, r->load)) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
+  if (!recording_level_fits(r, &g.d, path, error, size)) {
+    game_end(&g);
+    return false;
+  }
+  progress_t progress;
+  progress_start(&progress, stderr, "Checking the recording", progress_clock_ms());
+  uint32_t used = 0;
+  while (g.state == GAME_PLAYING && used < r->key_count) {
+    game_command(&g, command_for_key(r->keys[used++]));
+    progress_show(&progress, progress_clock_ms(), used, r->key_count);
+  }
+  progress_end(&progress);
+  const bool playing = g.state == GAME_PLAYING;
+  game_end(&g);
+  return recording_keys_fit(r, used, playing, path, error, size);
+}
+
+/* The next key: from the recording when replaying (recording_fits made
+ * sure there is one), else from the keyboard, or STOP_KEY once play is to
+ * stop, before any key typed ahead. A replay waits a step for each key; Q
+ * typed meanwhile stops it, and any other key is dropped. */
+static int next_key(const recording_t *replay, uint32_t *used)
+{
+  if (replay) {
+    assert(*used < replay->key_count);
+    if (keyboard_typed_key(REPLAY_STEP_MS) == QUIT_KEY)
+      return QUIT_KEY;
+    return replay->keys[(*used)++];
+  }
+  if (terminal_stopping_signal() != 0)
+    return STOP_KEY;
+  const int key = keyboard_typed_key(-1);
+  return key == ERR ? STOP_KEY : key;
+}
+
+/* The replay of an interrupted recording has played its last key with the
+ * game still on: says so and waits for a key. False when memory ran out. */
+static bool stop_where_cut(game_view_t *v, game_t *g, uint32_t keys)
+{
+  if (!view_show_cut(v, g, keys))
+    return false;
+  flushinp(); /* what was typed during the replay */
+  keyboard_typed_key(-1);
+  return true;
+}
+
+/* The end screen of a game won or lost, once the keyboard has been quiet
+ * for END_QUIET_MS; it waits for a key. A resize ends the end screen's
+ * wait as a key would, so the screen is then shown again. */
+static void show_end(const game_t *g)
+{
+  while (keyboard_typed_key(END_QUIET_MS) != ERR) {
+  }
+  for (;;) {
+    const unsigned resizes = terminal_resizes();
+    view_show_end(g);
+    if (terminal_resizes() == resizes)
+      return;
+    if (!keyboard_screen_fits() && keyboard_wait_until_fits() != 0)
+      return;
+    keyboard_repaint();
+  }
+}
+
+/* Has the message line say why the recording stopped, before the turn's
+ * message. */
+static void note_recording_stopped(session_t *s)
+{
+  char note[ERROR_SIZE]; /* cut to the line by the view */
+  snprintf(note, sizeof note, "Recording stopped: %s (%s).", strerror(s->record->error),
+           s->shown_record_path);
+  view_note(&s->view, note);
+}
+
+/* Asks before quitting: true when the answer is to quit. A stop (a
+ * signal, or input gone) goes back to the game, which is then saved. */
+static bool quit_confirmed(void)
+{
+  view_ask("Really quit? y quits, any other key goes back.");
+  return keyboard_typed_key(-1) == CONFIRM_KEY;
+}
+
+/* The message history until a key that does not page it. */
+static void show_history(game_view_t *v, const message_log_t *log)
+{
+  uint32_t first = view_history_start(log);
+  do
+    view_history(v, log, first);
+  while (view_history_page(log, &first, keyboard_typed_key(-1)));
+}
+
+/* A typed key, once the keys that only work the screen are dealt with:
+ * the key for the rules, or NO_KEY when none is for them. */
+static constexpr int NO_KEY = -1;
+static int screen_key(int key, game_view_t *v, const message_log_t *log)
+{
+  switch (key) {
+  case HELP_KEY:
+    view_help(v);
+    keyboard_typed_key(-1);
+    return NO_KEY;
+  case HISTORY_KEY:
+    show_history(v, log);
+    return NO_KEY;
+  case QUIT_KEY:
+    return quit_confirmed() ? QUIT_KEY : NO_KEY;
+  default:
+    return key;
+  }
+}
+
+/* Saves the game to s->save_path; true when play is to stop, saved or
+ * not: a stop (a signal, or input gone) ends it whatever happens, and the
+ * reason for a save that failed waits in s->end_error. A save that fails
+ * on S puts its reason on the message line, and the game goes on. */
+static bool save_game(session_t *s, bool stop)
+{
+  char why[ERROR_SIZE] = "it holds more keys than a saved game can";
+  s->save_written = !s->keys_lost && saved_game_write(s->save_path, &s->save, why, sizeof why);
+  if (s->save_written || stop) {
+    s->ended = stop ? ENDED_STOPPED : ENDED_SAVED;
+    if (!s->save_written) {
+      static char shown[ESCAPED_PATH_SIZE];
+      snprintf(s->end_error, sizeof s->end_error, "Cannot save the game in %s: %s",
+               escape_text(s->save_path, shown, sizeof shown), why);
+    }
+    return true;
+  }
+  char line[MESSAGE_SIZE];
+  snprintf(line, sizeof line, "Cannot save the game: %s.", why);
+  view_ask(line);
+  return false;
+}
+
+/* The score of the game that just ended, into s->table, and its saved
+ * game, if it had one, removed: it is over. */
+static void end_game(session_t *s)
+{
+  const game_t *g = &s->game;
+  score_t score = {.date = {},
+                   .seed = g->seed,
+                   .outcome = g->state == GAME_WON    ? SCORE_WON
+                              : g->state == GAME_LOST ? SCORE_LOST
+                                                      : SCORE_QUIT,
+                   .kills = g->kills,
+                   .turns = g->player_turns,
+                   .depth = g->depth};
+  score_set_date(&score, time(nullptr));
+  char removal[ERROR_SIZE] = "";
+  const bool removed = saved_game_remove(s->save_path, removal, sizeof removal);
+  s->ended = ENDED_OVER;
+  s->scored = scores_add(s->scores, &score, &s->table, s->end_error, sizeof s->end_error);
+  if (!removed)
+    snprintf(s->end_error, sizeof s->end_error, "%s", removal);
+}
+
+/* Gives key to the rules, keeping what the player is told and, for a game
+ * that can be saved (keep), the key: the same for a key typed as for one
+ * of a saved game played through to resume it. */
+static void take_key(session_t *s, int key, bool keep)
+{
+  if (keep && !s->keys_lost && !saved_game_add_key(&s->save, key))
+    s->keys_lost = true;
+  view_command(&s->view, &s->game, key);
+  message_log_add(&s->log, s->game.message);
+}
+
+/* Plays the game until it ends or is saved; false when memory ran out.
+ * Every key the rules take goes to the recording, when there is one, as it
+ * is taken, and a game played (not replayed) keeps them for a save. The
+ * keys that only work the screen are not the game's: they are neither
+ * recorded nor, in a replay, taken as such, since a replay's keys go
+ * straight to the rules as they were recorded. S and a stop save the
+ * game. */
+static bool play(session_t *s)
+{
+  game_view_t *v = &s->view;
+  game_t *g = &s->game;
+  recording_writer_t *record = s->record;
+  const recording_t *replay = s->began == BEGAN_REPLAY ? &s->replay : nullptr;
+  uint32_t used = 0;
+  if (!view_show(v, g))
+    return false;
+  while (g->state == GAME_PLAYING) {
+    if (replay && used == replay->key_count) {
+      s->ended = ENDED_REPLAYED;
+      return stop_where_cut(v, g, used);
+    }
+    int key = next_key(replay, &used);
+    if (!replay && (key == SAVE_KEY || key == STOP_KEY)) {
+      if (save_game(s, key == STOP_KEY))
+        return true;
+      continue;
+    }
+    if (!replay && (key = screen_key(key, v, &s->log)) == NO_KEY) {
+      if (!view_show(v, g))
+        return false;
+      continue;
+    }
+    const bool was_recording = record && record->error == 0;
+    if (record)
+      recording_add_key(record, key);
+    take_key(s, key, !replay);
+    if (was_recording && record->error != 0)
+      note_recording_stopped(s);
+    if (!view_show(v, g))
+      return false;
+  }
+  if (replay) {
+    s->ended = ENDED_REPLAYED;
+  } else {
+    /* Its score is kept and its save removed before a signal may end the
+     * program; one that came meanwhile ends it now, with no end screen. */
+    end_game(s);
+    terminal_end_on_signals();
+    if (terminal_stopping_signal() != 0)
+      return true;
+  }
+  if (g->state != GAME_QUIT)
+    show_end(g);
+  return true;
+}
+
+/* What the terminal, given back, is told as the session ends: the saved
+ * game's place, unless the terminal is gone (a hangup, or input gone), or
+ * the table with this game's score, unless a signal ends the program as
+ * it would have. False, with error set, when saving, scoring or removing
+ * the saved game failed. */
+static bool report_end(session_t *s, char *error, size_t size)
+{
+  static char shown[ESCAPED_PATH_SIZE];
+  const int signal = terminal_stopping_signal();
+  const bool gone = signal == SIGHUP || (s->ended == ENDED_STOPPED && signal == 0);
+  if (s->save_written && !gone)
+    printf("The game is saved in %s: run qovarn to go on with it.\n",
+           escape_text(s->save_path, shown, sizeof shown));
+  if (s->scored && signal == 0) {
+    scores_warn(stderr, s->scores, &s->table);
+    scores_print(stdout, &s->table);
+  }
+  if (s->end_error[0] == '\0')
+    return true;
+  snprintf(error, size, "%s", s->end_error);
+  return false;
+}
+
+/* Reads the saved game, if there is one, for it to be resumed: a damaged
+ * one, or one that o would start another game beside, is refused and
+ * left where it is. A replay needs no HOME, and so no saved game. */
+static bool find_saved_game(const options_t *o, session_t *s, char *error, size_t size)
+{
+  if (!saved_game_path(s->save_path, sizeof s->save_path, error, size))
+    return o->replay_path != nullptr;
+  const saved_game_found_t found = saved_game_read(s->save_path, &s->save, error, size);
+  static char shown[ESCAPED_PATH_SIZE];
+  escape_text(s->save_path, shown, sizeof shown);
+  if (const char *option = found != SAVED_GAME_NONE ? options_new_game(o) : nullptr) {
+    snprintf(error, size,
+             "a saved game waits in %s, so %s cannot start another: run qovarn alone to "
+             "resume it, or qovarn --discard to remove it",
+             shown, option);
+    return false;
+  }
+  if (found == SAVED_GAME_REFUSED) {
+    const size_t used = strlen(error);
+    snprintf(error + used, size - used, "; qovarn --discard removes it");
+    return false;
+  }
+  if (found == SAVED_GAME_READ)
+    s->began = BEGAN_RESUMED;
+  return true;
+}
+
+/* Starts the game of setup, on level when it is not null (whose lists the
+ * game takes), with the view and the message log that follow it. */
+static bool begin_game(session_t *s, const game_setup_t *setup, dungeon_t *level, char *error,
+                       size_t size)
+{
+  if (!(level ? game_start_on(&s->game, setup->seed, setup->monsters, level)
+              : game_start(&s->game, setup->seed, setup->monsters, setup->load))) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
+  view_init(&s->view, setup->reveal, false);
+  message_log_add(&s->log, s->game.message);
+  return true;
+}
+
+/* Starts the saved game again and plays its keys through without a
+ * screen, to where it was saved, as they were played then: the player
+ * remembers the same cells and messages. They must leave the game going.
+ * A long one shows how far it has come on standard error. */
+static bool resume_game(session_t *s, bool reveal, char *error, size_t size)
+{
+  const recording_t *r = &s->save.game;
+  dungeon_t level = {};
+  if (r->load && saved_game_level(&s->save, &level)) {
+    snprintf(error, size, "out of memory"); /* saved_game_read parsed it once */
+    return false;
+  }
+  s->save.reveal = s->save.reveal || reveal;
+  const game_setup_t setup = {
+      .seed = r->seed, .monsters = r->monsters, .load = r->load, .reveal = s->save.reveal};
+  if (!begin_game(s, &setup, r->load ? &level : nullptr, error, size))
+    return false;
+  bool followed = view_follow(&s->view, &s->game);
+  progress_t progress;
+  progress_start(&progress, stderr, "Resuming the saved game", progress_clock_ms());
+  for (uint32_t used = 0; used < r->key_count && s->game.state == GAME_PLAYING; used++) {
+    take_key(s, r->keys[used], false);
+    followed = followed && view_follow(&s->view, &s->game);
+    progress_show(&progress, progress_clock_ms(), used + 1, r->key_count);
+  }
+  progress_end(&progress);
+  static char shown[ESCAPED_PATH_SIZE];
+  escape_text(s->save_path, shown, sizeof shown);
+  if (!followed)
+    snprintf(error, size, "out of memory");
+  else if (s->game.state != GAME_PLAYING)
+    snprintf(error, size,
+             "the saved game %s is damaged: its keys play its game to the end; "
+             "qovarn --discard removes it",
+             shown);
+  return followed && s->game.state == GAME_PLAYING;
+}
+
+/* Starts the replay's game, as its recording says. */
+static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
+{
+  const recording_t *r = &s->replay;
+  const game_setup_t setup = {
+      .seed = r->seed, .monsters = r->monsters, .load = r->load, .reveal = reveal};
+  return begin_game(s, &setup, nullptr, error, size);
+}
+
+/* Starts the new game that o asks for, which keeps how it began for a
+ * save: seeded from the clock unless o gives the seed. */
+static bool start_new_game(session_t *s, const options_t *o, char *error, size_t size)
+{
+  const game_setup_t setup = {
+      .seed = o->seed_given ? o->seed : static_cast<uint32_t>(time(nullptr)),
+      .monsters = o->monsters,
+      .load = o->load,
+      .reveal = o->reveal};
+  if (!begin_game(s, &setup, nullptr, error, size))
+    return false;
+  if (!saved_game_begin(&s->save, setup.seed, setup.monsters,
+                        setup.load ? &s->game.d : nullptr)) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
+  s->save.reveal = setup.reveal;
+  if (o->save)
+    save_dungeon(&s->game.d);
+  if (o->record_path) {
+    escape_text(o->record_path, s->shown_record_path, sizeof s->shown_record_path);
+    if (!recording_create(&s->writer, o->record_path, setup.seed, setup.monsters, setup.load,
+                          setup.load ? dungeon_digest(&s->game.d) : 0)) {
+      snprintf(error, size, "Cannot write recording %s: %s", s->shown_record_path,
+               strerror(errno));
+      return false;
+    }
+    s->record = &s->writer;
+  }
+  return true;
+}
+
+/* Everything the game needs before curses starts, each check in the order
+ * its refusal is to be told; false, with error set, at the first refusal. */
+static bool prepare(const options_t *o, session_t *s, char *error, size_t size)
+{
+  if (!find_saved_game(o, s, error, size))
+    return false;
+  if (o->replay_path) {
+    s->began = BEGAN_REPLAY;
+    if (!recording_read(o->replay_path, &s->replay, error, size) ||
+        !recording_fits(&s->replay, o->replay_path, error, size))
+      return false;
+  }
+  /* A game keeps its score; a replay shows one already played. */
+  if (s->began != BEGAN_REPLAY && !scores_path(s->scores, sizeof s->scores, error, size))
+    return false;
+  if (s->began == BEGAN_RESUMED && !resume_game(s, o->reveal, error, size))
+    return false;
+  if (!terminal_is_usable(SCREEN_WIDTH, SCREEN_HEIGHT, error, size))
+    return false;
+  switch (s->began) {
+  case BEGAN_NEW:
+    return start_new_game(s, o, error, size);
+  case BEGAN_REPLAY:
+    return start_replay(s, o->reveal, error, size);
+  case BEGAN_RESUMED:
+    break;
+  }
+  return true;
+}
+
+/* Brings curses up, plays, and gives the terminal back; false, with error
+ * set, when the screen could not be set up or memory ran out. */
+static bool play_on_screen(session_t *s, char *error, size_t size)
+{
+  /* The map rows reach their screen rows by wrapping at column 80, so
+   * curses must see a screen of exactly 80 x 24, at the top left of a
+   * terminal that may be larger (terminal_is_usable saw to that). Its size
+   * comes from LINES and COLUMNS before the terminal itself, which also
+   * overrides any stale values a shell exported. */
+  if (!set_screen_size(SCREEN_WIDTH, SCREEN_HEIGHT)) {
+    snprintf(error, size, "out of memory");
+    return false;
+  }
+  if (!terminal_guard(SCREEN_HEIGHT - 1)) {
+    snprintf(error, size, "cannot read the terminal's settings");
+    return false;
+  }
+  if (s->began != BEGAN_REPLAY)
+    terminal_defer_signals();
+  init_screen();
+  terminal_count_resizes();
+  /* Draw every refresh whole even while keys wait: each turn is shown, and
+   * the end screen is never held back by input about to be dropped. */
+  typeahead(-1);
+  if (colour_allowed())
+    view_start_colour(&s->view);
+  const bool played = play(s);
+  destroy_screen();
+  terminal_unguard();
+  if (!played) {
+    s->ended = ENDED_NOT_PLAYED;
+    snprintf(error, size, "out of memory");
+  }
+  return played;
+}
+
+/* Releases what s holds. A recording of a game that goes on, or never
+ * began, keeps the keys so far, without "end"; one of a game over is
+ * finished: false, with error set, when that fails and ok was true. */
+static bool release(session_t *s, bool ok, char *error, size_t size)
+{
+  view_free(&s->view);
+  game_end(&s->game);
+  recording_free(&s->replay);
+  saved_game_free(&s->save);
+  if (!s->record)
+    return ok;
+  if (s->ended == ENDED_NOT_PLAYED || s->ended == ENDED_SAVED || s->ended == ENDED_STOPPED) {
+    recording_close(s->record);
+    return ok;
+  }
+  if (!recording_finish(s->record) && ok) {
+    snprintf(error, size, "Cannot write recording %s: %s; it holds the first %u keys",
+             s->shown_record_path, strerror(s->record->error), s->record->keys);
+    return false;
+  }
+  return ok;
+}
+
+bool session_play(const options_t *o, char *error, size_t size)
+{
+  session_t s = {};
+  const bool ok =
+      prepare(o, &s, error, size) && play_on_screen(&s, error, size) && report_end(&s, error, size);
+  return release(&s, ok, error, size);
+}
