@@ -42,9 +42,6 @@
 
 static_assert(MESSAGE_SIZE == SCREEN_WIDTH + 1, "a message fills the message row and no more");
 
-/* The pause before each replayed key: a turn every 80 ms can be followed. */
-static constexpr int REPLAY_STEP_MS = 80;
-
 /* At the end of a game, keys are dropped until none has come for this
  * long, so that keys typed ahead or a held key cannot dismiss the end
  * screen unseen: a held key repeats far faster. The last move stays in

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -785,6 +786,10 @@ TEST(HtmlPage, FramesComeBackCellForCellWithTheirLooks)
     EXPECT_TRUE(html_page_finish(p, "a caption </p> & more"));
     ASSERT_EQ(fclose(out), 0);
   }
+  /* Every word the page's files leave to the writer is written in. */
+  std::ostringstream text;
+  text << std::ifstream(path).rdbuf();
+  EXPECT_FALSE(std::regex_search(text.str(), std::regex("\\$[A-Z0-9_]+\\$")));
   BrowserPage b;
   for (size_t i = 0; i < frames.size(); i++) {
     SCOPED_TRACE("frame " + std::to_string(i));

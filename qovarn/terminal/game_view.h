@@ -18,6 +18,10 @@
 #include "map_memory.h"
 #include "message_log.h"
 
+/* The pause before each replayed key: a turn every 80 ms can be followed.
+ * A web page plays its keys at this pace at 1x. */
+#define REPLAY_STEP_MS 80
+
 /* The status line's screen row, below the map and a blank row. */
 #define STATUS_ROW (SCREEN_HEIGHT - 1)
 
