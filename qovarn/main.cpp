@@ -28,6 +28,7 @@
 #include "saved_game.h"
 #include "scores.h"
 #include "session.h"
+#include "shown_text.h"
 #include "terminal.h"
 
 /* qovarn --scores; false, with error set, when the table cannot be read. */
@@ -49,15 +50,13 @@ static bool discard_saved_game(char *error, size_t size)
   char path[PATH_MAX];
   if (!saved_game_path(path, sizeof path, error, size))
     return false;
-  static char shown[ESCAPED_PATH_SIZE];
-  escape_text(path, shown, sizeof shown);
   if (access(path, F_OK) != 0 && errno == ENOENT) {
-    snprintf(error, size, "there is no saved game in %s", shown);
+    snprintf(error, size, "there is no saved game in %s", shown_text(path));
     return false;
   }
   if (!saved_game_remove(path, error, size))
     return false;
-  printf("The saved game %s is removed.\n", shown);
+  printf("The saved game %s is removed.\n", shown_text(path));
   return true;
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "game_rules.h"
-#include "report.h"
+#include "shown_text.h"
 #include "text_field.h"
 
 const char *const USAGE =
@@ -55,9 +55,8 @@ static bool number_option(int argc, char *argv[], int *i, uint32_t max, uint32_t
   if (!text)
     return false;
   if (!parse_decimal(text, max, value)) {
-    static char shown[ESCAPED_PATH_SIZE];
     snprintf(error, size, "%s wants a number from 0 to %u, not \"%s\"", name, max,
-             escape_text(text, shown, sizeof shown));
+             shown_text(text));
     return false;
   }
   return true;
@@ -154,9 +153,7 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
       o->export_path = argv[++i];
       o->page_path = argv[++i];
     } else {
-      static char shown[ESCAPED_PATH_SIZE];
-      snprintf(error, size, "unknown option \"%s\" (see --help)",
-               escape_text(a, shown, sizeof shown));
+      snprintf(error, size, "unknown option \"%s\" (see --help)", shown_text(a));
       return false;
     }
   }

@@ -36,6 +36,7 @@
 #include "save_file.h"
 #include "saved_game.h"
 #include "scores.h"
+#include "shown_text.h"
 #include "terminal.h"
 
 #include <curses.h> /* last: its macros break headers included after it */
@@ -243,11 +244,9 @@ static bool save_game(session_t *s, bool stop)
   s->save_written = !s->keys_lost && saved_game_write(s->save_path, &s->save, why, sizeof why);
   if (s->save_written || stop) {
     s->ended = stop ? ENDED_STOPPED : ENDED_SAVED;
-    if (!s->save_written) {
-      static char shown[ESCAPED_PATH_SIZE];
+    if (!s->save_written)
       snprintf(s->end_error, sizeof s->end_error, "Cannot save the game in %s: %s",
-               escape_text(s->save_path, shown, sizeof shown), why);
-    }
+               shown_text(s->save_path), why);
     return true;
   }
   char line[MESSAGE_SIZE];
@@ -263,9 +262,7 @@ static void end_game(session_t *s)
   const game_t *g = &s->game;
   score_t score = {.date = {},
                    .seed = g->seed,
-                   .outcome = g->state == GAME_WON    ? SCORE_WON
-                              : g->state == GAME_LOST ? SCORE_LOST
-                                                      : SCORE_QUIT,
+                   .outcome = score_outcome_of(g->state),
                    .kills = g->kills,
                    .turns = g->player_turns,
                    .depth = g->depth};
@@ -352,12 +349,11 @@ static bool play(session_t *s)
  * the saved game failed. */
 static bool report_end(session_t *s, char *error, size_t size)
 {
-  static char shown[ESCAPED_PATH_SIZE];
   const int signal = terminal_stopping_signal();
   const bool gone = signal == SIGHUP || (s->ended == ENDED_STOPPED && signal == 0);
   if (s->save_written && !gone)
     printf("The game is saved in %s: run qovarn to go on with it.\n",
-           escape_text(s->save_path, shown, sizeof shown));
+           shown_text(s->save_path));
   if (s->scored && signal == 0) {
     scores_warn(stderr, s->scores, &s->table);
     scores_print(stdout, &s->table);
@@ -376,13 +372,11 @@ static bool find_saved_game(const options_t *o, session_t *s, char *error, size_
   if (!saved_game_path(s->save_path, sizeof s->save_path, error, size))
     return o->replay_path != nullptr;
   const saved_game_found_t found = saved_game_read(s->save_path, &s->save, error, size);
-  static char shown[ESCAPED_PATH_SIZE];
-  escape_text(s->save_path, shown, sizeof shown);
   if (const char *option = found != SAVED_GAME_NONE ? options_new_game(o) : nullptr) {
     snprintf(error, size,
              "a saved game waits in %s, so %s cannot start another: run qovarn alone to "
              "resume it, or qovarn --discard to remove it",
-             shown, option);
+             shown_text(s->save_path), option);
     return false;
   }
   if (found == SAVED_GAME_REFUSED) {
@@ -436,15 +430,13 @@ static bool resume_game(session_t *s, bool reveal, char *error, size_t size)
     progress_show(&progress, progress_clock_ms(), used + 1, r->key_count);
   }
   progress_end(&progress);
-  static char shown[ESCAPED_PATH_SIZE];
-  escape_text(s->save_path, shown, sizeof shown);
   if (!followed)
     snprintf(error, size, "out of memory");
   else if (s->game.state != GAME_PLAYING)
     snprintf(error, size,
              "the saved game %s is damaged: its keys play its game to the end; "
              "qovarn --discard removes it",
-             shown);
+             shown_text(s->save_path));
   return followed && s->game.state == GAME_PLAYING;
 }
 
@@ -477,7 +469,7 @@ static bool start_new_game(session_t *s, const options_t *o, char *error, size_t
   if (o->save)
     save_dungeon(&s->game.d);
   if (o->record_path) {
-    escape_text(o->record_path, s->shown_record_path, sizeof s->shown_record_path);
+    snprintf(s->shown_record_path, sizeof s->shown_record_path, "%s", shown_text(o->record_path));
     if (!recording_create(&s->writer, o->record_path, setup.seed, setup.monsters, setup.load,
                           setup.load ? dungeon_digest(&s->game.d) : 0)) {
       snprintf(error, size, "Cannot write recording %s: %s", s->shown_record_path,

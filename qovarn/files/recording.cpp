@@ -21,9 +21,10 @@
 #include <unistd.h>
 
 #include "game_rules.h"
-#include "report.h"
 #include "save_file.h"
+#include "shown_text.h"
 #include "text_field.h"
+#include "write_all.h"
 
 /* The first keys' room; it doubles as it fills, up to the limit. */
 static constexpr uint32_t FIRST_KEY_ROOM = 256;
@@ -100,14 +101,6 @@ static const char *unread_line(line_kind_t kind)
   }
 }
 
-/* "word N" with N from 0 to max. */
-static bool read_field(const char *line, const char *word, uint32_t max, uint32_t *value)
-{
-  const size_t len = strlen(word);
-  return strncmp(line, word, len) == 0 && line[len] == ' ' &&
-         parse_decimal(line + len + 1, max, value);
-}
-
 /* Exactly DIGEST_DIGITS lower-case hexadecimal digits. */
 static bool read_digest(const char *text, uint64_t *digest)
 {
@@ -153,9 +146,9 @@ static bool read_head_line(uint32_t n, const char *line, recording_t *r)
       r->version = RECORDING_VERSION;
     return r->version != 0;
   case 2:
-    return read_field(line, "seed", UINT32_MAX, &r->seed);
+    return parse_labelled(line, "seed", UINT32_MAX, &r->seed);
   case 3:
-    return read_field(line, "monsters", MAX_MONSTERS, &r->monsters);
+    return parse_labelled(line, "monsters", MAX_MONSTERS, &r->monsters);
   default:
     return read_level(line, r);
   }
@@ -194,16 +187,17 @@ static bool is_cut_short(const char *line)
   return strncmp(line, "key ", 4) == 0 && strspn(line + 4, "0123456789") == len - 4;
 }
 
-static bool add_key(reader_t *rd, int32_t key)
+bool recording_append_key(recording_t *r, uint32_t *room, int32_t key)
 {
-  recording_t *r = rd->r;
-  if (r->key_count == rd->room) {
-    const uint32_t bigger = rd->room == 0 ? FIRST_KEY_ROOM : min(rd->room * 2, RECORDING_KEYS_MAX);
+  if (r->key_count == RECORDING_KEYS_MAX)
+    return false;
+  if (r->key_count == *room) {
+    const uint32_t bigger = min(max(*room * 2, FIRST_KEY_ROOM), RECORDING_KEYS_MAX);
     void *keys = realloc(r->keys, static_cast<size_t>(bigger) * sizeof *r->keys);
     if (!keys)
       return false;
     r->keys = static_cast<int32_t *>(keys);
-    rd->room = bigger;
+    *room = bigger;
   }
   r->keys[r->key_count++] = key;
   return true;
@@ -221,10 +215,10 @@ static const char *read_keys(reader_t *rd)
     if (strcmp(rd->line, "end") == 0)
       break;
     uint32_t key;
-    if (kind == LINE_WHOLE && read_field(rd->line, "key", RECORDED_KEY_MAX, &key)) {
+    if (kind == LINE_WHOLE && parse_labelled(rd->line, "key", RECORDED_KEY_MAX, &key)) {
       if (rd->r->key_count == RECORDING_KEYS_MAX)
         return "more than 4000000 keys, the most a recording holds";
-      if (!add_key(rd, static_cast<int32_t>(key)))
+      if (!recording_append_key(rd->r, &rd->room, static_cast<int32_t>(key)))
         return "out of memory for the keys";
       continue;
     }
@@ -249,12 +243,11 @@ bool recording_read_stream(FILE *f, const char *name, uint32_t lines_before, rec
     *r = scratch;
     return true;
   }
-  static char shown[ESCAPED_PATH_SIZE];
-  escape_text(name, shown, sizeof shown);
   if (rd.read_error != 0)
-    snprintf(error, size, "Cannot read recording %s: %s", shown, strerror(rd.read_error));
+    snprintf(error, size, "Cannot read recording %s: %s", shown_text(name),
+             strerror(rd.read_error));
   else
-    snprintf(error, size, "recording %s is damaged at line %" PRIu32 ": %s", shown,
+    snprintf(error, size, "recording %s is damaged at line %" PRIu32 ": %s", shown_text(name),
              lines_before + rd.line_no, why);
   recording_free(&scratch);
   *r = {};
@@ -267,9 +260,7 @@ bool recording_read(const char *path, recording_t *r, char *error, size_t size)
   FILE *f = fopen(path, "r");
   if (!f) {
     const int why = errno;
-    static char shown[ESCAPED_PATH_SIZE];
-    snprintf(error, size, "Cannot open recording %s: %s", escape_text(path, shown, sizeof shown),
-             strerror(why));
+    snprintf(error, size, "Cannot open recording %s: %s", shown_text(path), strerror(why));
     return false;
   }
   const bool read = recording_read_stream(f, path, 0, r, error, size);
@@ -288,9 +279,8 @@ bool recording_level_fits(const recording_t *r, const dungeon_t *d, const char *
 {
   if (!r->has_digest || dungeon_digest(d) == r->digest)
     return true;
-  static char shown[ESCAPED_PATH_SIZE];
   snprintf(error, size, "recording %s was made on another level than the one saved now",
-           escape_text(path, shown, sizeof shown));
+           shown_text(path));
   return false;
 }
 
@@ -299,9 +289,7 @@ bool recording_keys_fit(const recording_t *r, uint32_t used, bool playing, const
 {
   if (used == r->key_count && (!playing || !r->finished))
     return true;
-  static char shown[ESCAPED_PATH_SIZE];
-  snprintf(error, size, "recording %s does not match its game: %s",
-           escape_text(path, shown, sizeof shown),
+  snprintf(error, size, "recording %s does not match its game: %s", shown_text(path),
            playing ? "the keys run out before the game ends" : "keys follow the end of the game");
   return false;
 }
@@ -312,18 +300,12 @@ static bool write_lines(recording_writer_t *w, const char *text, size_t len)
 {
   if (w->fd < 0 || w->error != 0)
     return false;
-  for (size_t done = 0; done < len;) {
-    const ssize_t n = write(w->fd, text + done, len - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      w->error = errno;
-      /* Whatever the cut gives, the reader drops a line left cut short. */
-      if (ftruncate(w->fd, static_cast<off_t>(w->length)) != 0)
-        errno = w->error;
-      return false;
-    }
-    done += static_cast<size_t>(n);
+  if (!write_all(w->fd, text, len)) {
+    w->error = errno;
+    /* Whatever the cut gives, the reader drops a line left cut short. */
+    if (ftruncate(w->fd, static_cast<off_t>(w->length)) != 0)
+      errno = w->error;
+    return false;
   }
   w->length += len;
   return true;

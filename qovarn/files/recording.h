@@ -89,6 +89,11 @@ bool recording_read_stream(FILE *f, const char *name, uint32_t lines_before, rec
 
 void recording_free(recording_t *r);
 
+/* Appends key to r's keys, doubling their room (*room keys, which the
+ * caller keeps beside r) when they are full. False, with r as it was, when
+ * memory runs out or r holds RECORDING_KEYS_MAX keys already. */
+bool recording_append_key(recording_t *r, uint32_t *room, int32_t key);
+
 /* Whether the level d, just made for a game of r, is the one r was
  * recorded on: false for a recording of a saved level whose digest is not
  * d's, with one line in error that names path (escaped; no "Error: ", no

@@ -22,8 +22,8 @@
 
 #include "file_replace.h"
 #include "home_file.h"
-#include "report.h"
 #include "save_file.h"
+#include "shown_text.h"
 #include "text_field.h"
 
 /* Level bytes on a line of hexadecimal digits. */
@@ -35,13 +35,7 @@ static constexpr size_t LINE_SIZE = 2 * LEVEL_BYTES_PER_LINE + 2;
 static_assert(SAVE_FILE_FIXED_SIZE == 1708 && SAVE_FILE_MAX_SIZE == 525988,
               "the reader's message states the level's sizes");
 
-static constexpr mode_t DIR_MODE = 0777; /* less the umask */
-
 static constexpr char HEX_DIGITS[] = "0123456789abcdef";
-
-/* The first keys' room; it doubles as it fills, up to the limit. */
-static constexpr uint32_t FIRST_KEY_ROOM = 256;
-static_assert(RECORDING_KEYS_MAX <= UINT32_MAX / 2, "doubling the room cannot wrap");
 
 bool saved_game_path(char *path, size_t size, char *error, size_t error_size)
 {
@@ -87,19 +81,7 @@ bool saved_game_begin(saved_game_t *s, uint32_t seed, uint32_t monsters, const d
 
 bool saved_game_add_key(saved_game_t *s, int key)
 {
-  recording_t &r = s->game;
-  if (r.key_count == RECORDING_KEYS_MAX)
-    return false;
-  if (r.key_count == s->key_room) {
-    const uint32_t room = min(max(2 * s->key_room, FIRST_KEY_ROOM), RECORDING_KEYS_MAX);
-    void *keys = realloc(r.keys, static_cast<size_t>(room) * sizeof *r.keys);
-    if (!keys)
-      return false;
-    r.keys = static_cast<int32_t *>(keys);
-    s->key_room = room;
-  }
-  r.keys[r.key_count++] = key;
-  return true;
+  return recording_append_key(&s->game, &s->key_room, key);
 }
 
 const char *saved_game_level(const saved_game_t *s, dungeon_t *d)
@@ -159,8 +141,7 @@ static const char *read_head(save_reader_t *rd, saved_game_t *s, uint32_t *keys)
 {
   if (!next_line(rd) || strcmp(rd->line, SAVED_GAME_HEADER) != 0)
     return "expected the header \"" SAVED_GAME_HEADER "\"";
-  if (!next_line(rd) || strncmp(rd->line, "keys ", 5) != 0 ||
-      !parse_decimal(rd->line + 5, RECORDING_KEYS_MAX, keys))
+  if (!next_line(rd) || !parse_labelled(rd->line, "keys", RECORDING_KEYS_MAX, keys))
     return "expected \"keys N\"";
   if (!next_line(rd) || (strcmp(rd->line, "reveal yes") != 0 && strcmp(rd->line, "reveal no") != 0))
     return "expected \"reveal yes\" or \"reveal no\"";
@@ -171,8 +152,8 @@ static const char *read_head(save_reader_t *rd, saved_game_t *s, uint32_t *keys)
   if (c == EOF || ungetc(c, rd->f) == EOF || c != 'l')
     return nullptr;
   uint32_t size = 0;
-  if (!next_line(rd) || strncmp(rd->line, "level ", 6) != 0 ||
-      !parse_decimal(rd->line + 6, SAVE_FILE_MAX_SIZE, &size) || size < SAVE_FILE_FIXED_SIZE)
+  if (!next_line(rd) || !parse_labelled(rd->line, "level", SAVE_FILE_MAX_SIZE, &size) ||
+      size < SAVE_FILE_FIXED_SIZE)
     return "expected \"level N\" of 1708 to 525988 bytes, or the recording";
   s->level_size = size;
   return read_level_bytes(rd, s);
@@ -202,13 +183,11 @@ static const char *check_recording(const saved_game_t *s, uint32_t keys)
 saved_game_found_t saved_game_read(const char *path, saved_game_t *s, char *error, size_t size)
 {
   *s = {};
-  static char shown[ESCAPED_PATH_SIZE];
-  escape_text(path, shown, sizeof shown);
   FILE *f = fopen(path, "r");
   if (!f && errno == ENOENT)
     return SAVED_GAME_NONE;
   if (!f) {
-    snprintf(error, size, "Cannot open the saved game %s: %s", shown, strerror(errno));
+    snprintf(error, size, "Cannot open the saved game %s: %s", shown_text(path), strerror(errno));
     return SAVED_GAME_REFUSED;
   }
   saved_game_t scratch = {};
@@ -223,12 +202,13 @@ saved_game_found_t saved_game_read(const char *path, saved_game_t *s, char *erro
   fclose(f);
   const char *why = read ? check_recording(&scratch, keys) : nullptr;
   if (unreadable)
-    snprintf(error, size, "Cannot read the saved game %s: %s", shown, strerror(read_errno));
+    snprintf(error, size, "Cannot read the saved game %s: %s", shown_text(path),
+             strerror(read_errno));
   else if (head_why)
-    snprintf(error, size, "the saved game %s is damaged at line %" PRIu32 ": %s", shown, rd.line_no,
-             head_why);
+    snprintf(error, size, "the saved game %s is damaged at line %" PRIu32 ": %s",
+             shown_text(path), rd.line_no, head_why);
   else if (why)
-    snprintf(error, size, "the saved game %s is damaged: %s", shown, why);
+    snprintf(error, size, "the saved game %s is damaged: %s", shown_text(path), why);
   if (!read || why) {
     saved_game_free(&scratch);
     return SAVED_GAME_REFUSED;
@@ -257,26 +237,12 @@ static bool lay_out(FILE *f, const saved_game_t *s)
   return !ferror(f) && recording_write(f, &s->game);
 }
 
-/* Makes the directory that path is in. */
-static void make_dir_of(const char *path)
-{
-  char dir[PATH_MAX];
-  const char *slash = strrchr(path, '/');
-  if (!slash || static_cast<size_t>(slash - path) >= sizeof dir)
-    return;
-  memcpy(dir, path, static_cast<size_t>(slash - path));
-  dir[slash - path] = '\0';
-  mkdir(dir, DIR_MODE);
-}
-
 bool saved_game_write(const char *path, const saved_game_t *s, char *error, size_t size)
 {
   file_replacement_t r;
   bool opened = file_replace_open(&r, path, FILE_REPLACE_NEW_MODE);
-  if (!opened && errno == ENOENT) {
-    make_dir_of(path);
+  if (!opened && errno == ENOENT && make_parent_dir(path))
     opened = file_replace_open(&r, path, FILE_REPLACE_NEW_MODE);
-  }
   bool saved = false;
   if (opened && !lay_out(r.f, s)) {
     const int why = errno != 0 ? errno : EIO;
@@ -294,8 +260,7 @@ bool saved_game_remove(const char *path, char *error, size_t size)
 {
   if (unlink(path) == 0 || errno == ENOENT)
     return true;
-  static char shown[ESCAPED_PATH_SIZE];
-  snprintf(error, size, "Cannot remove the saved game %s: %s",
-           escape_text(path, shown, sizeof shown), strerror(errno));
+  snprintf(error, size, "Cannot remove the saved game %s: %s", shown_text(path),
+           strerror(errno));
   return false;
 }

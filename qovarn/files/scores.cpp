@@ -22,12 +22,23 @@
 #include <unistd.h>
 
 #include "home_file.h"
-#include "report.h"
+#include "shown_text.h"
 #include "text_field.h"
+#include "write_all.h"
 
 /* Which outcome each word names, in score_outcome_t order. */
 static const char *const OUTCOME_WORDS[] = {"won", "lost", "quit"};
 static_assert(sizeof OUTCOME_WORDS / sizeof *OUTCOME_WORDS == SCORE_QUIT + 1, "one word each");
+
+score_outcome_t score_outcome_of(game_state_t state)
+{
+  return state == GAME_WON ? SCORE_WON : state == GAME_LOST ? SCORE_LOST : SCORE_QUIT;
+}
+
+const char *score_outcome_word(score_outcome_t o)
+{
+  return OUTCOME_WORDS[o];
+}
 
 /* The shape of a date: '9' a digit, '+' a sign, anything else itself. */
 static constexpr char DATE_SHAPE[] = "9999-99-99T99:99:99+9999";
@@ -36,24 +47,12 @@ static_assert(sizeof DATE_SHAPE == SCORE_DATE_SIZE, "the date's size");
 /* What a date is when the clock cannot be read as one. */
 static constexpr char NO_DATE[] = "1970-01-01T00:00:00+0000";
 
-/* path as messages show it, escaped; the text lasts until the next call.
- * errno is kept for the strerror beside it. */
-static const char *shown(const char *path)
-{
-  static char text[ESCAPED_PATH_SIZE];
-  const int why = errno;
-  escape_text(path, text, sizeof text);
-  errno = why;
-  return text;
-}
-
 /* Closes a last line found without its newline: it was cut short, and
  * stays damaged rather than becoming a line that reads as another game. */
 static constexpr char CUT_MARK[] = " (cut short)\n";
 
 /* A file made here: readable by all, as the level save is. */
 static constexpr mode_t FILE_MODE = 0644;
-static constexpr mode_t DIR_MODE = 0777; /* less the umask */
 
 void score_format(const score_t *s, char *line)
 {
@@ -245,15 +244,7 @@ static int open_making_dir(const char *path, int flags)
   const int fd = open(path, flags, FILE_MODE);
   if (fd >= 0 || errno != ENOENT)
     return fd;
-  char dir[PATH_MAX];
-  const char *slash = strrchr(path, '/');
-  if (!slash || static_cast<size_t>(slash - path) >= sizeof dir)
-    return -1;
-  memcpy(dir, path, static_cast<size_t>(slash - path));
-  dir[slash - path] = '\0';
-  if (mkdir(dir, DIR_MODE) != 0 && errno != EEXIST)
-    return -1;
-  return open(path, flags, FILE_MODE);
+  return make_parent_dir(path) ? open(path, flags, FILE_MODE) : -1;
 }
 
 static bool lock_file(int fd, int how)
@@ -262,23 +253,6 @@ static bool lock_file(int fd, int how)
   while ((got = flock(fd, how)) != 0 && errno == EINTR) {
   }
   return got == 0;
-}
-
-static bool write_all(int fd, const char *bytes, size_t len)
-{
-  while (len > 0) {
-    const ssize_t n = write(fd, bytes, len);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      if (n == 0)
-        errno = EIO;
-      return false;
-    }
-    bytes += n;
-    len -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 /* Appends line (with its newline) to fd, which is open for appending and
@@ -328,19 +302,19 @@ bool scores_add(const char *path, const score_t *s, score_table_t *t, char *erro
 {
   const int fd = open_making_dir(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC);
   if (fd < 0) {
-    snprintf(error, size, "Cannot open the scores file %s: %s", shown(path), strerror(errno));
+    snprintf(error, size, "Cannot open the scores file %s: %s", shown_text(path), strerror(errno));
     return false;
   }
   char line[SCORE_LINE_SIZE];
   score_format(s, line);
   uint64_t start = 0;
   if (!lock_file(fd, LOCK_EX) || !append_line(fd, line, &start)) {
-    snprintf(error, size, "Cannot add the score to %s: %s", shown(path), strerror(errno));
+    snprintf(error, size, "Cannot add the score to %s: %s", shown_text(path), strerror(errno));
     close(fd);
     return false;
   }
   if (!read_table_from(fd, t, s, start)) {
-    snprintf(error, size, "Cannot read the scores file %s: %s", shown(path), strerror(errno));
+    snprintf(error, size, "Cannot read the scores file %s: %s", shown_text(path), strerror(errno));
     return false;
   }
   return true;
@@ -355,13 +329,13 @@ bool scores_read(const char *path, score_table_t *t, char *error, size_t size)
     return true;
   }
   if (fd < 0 || !lock_file(fd, LOCK_SH)) {
-    snprintf(error, size, "Cannot open the scores file %s: %s", shown(path), strerror(errno));
+    snprintf(error, size, "Cannot open the scores file %s: %s", shown_text(path), strerror(errno));
     if (fd >= 0)
       close(fd);
     return false;
   }
   if (!read_table_from(fd, t, nullptr, 0)) {
-    snprintf(error, size, "Cannot read the scores file %s: %s", shown(path), strerror(errno));
+    snprintf(error, size, "Cannot read the scores file %s: %s", shown_text(path), strerror(errno));
     return false;
   }
   return true;
@@ -400,6 +374,6 @@ void scores_warn(FILE *err, const char *path, const score_table_t *t)
   if (t->damaged == 0)
     return;
   fprintf(err, "Warning: %s has %llu damaged line%s (the first is line %llu), skipped\n",
-          shown(path), static_cast<unsigned long long>(t->damaged), t->damaged == 1 ? "" : "s",
+          shown_text(path), static_cast<unsigned long long>(t->damaged), t->damaged == 1 ? "" : "s",
           static_cast<unsigned long long>(t->first_damaged));
 }

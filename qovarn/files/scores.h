@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "game_rules.h"
 #include "util.h"
 
 /* Under HOME. */
@@ -63,6 +64,13 @@ typedef struct score_table {
 } score_table_t;
 
 QOVARN_BEGIN_C
+
+/* The outcome of a game that is over in state: won, lost, or else quit. */
+score_outcome_t score_outcome_of(game_state_t state);
+
+/* The word for outcome o, as the scores file and the table write it:
+ * "won", "lost" or "quit". */
+const char *score_outcome_word(score_outcome_t o);
 
 /* The line of s without its newline into line (at least SCORE_LINE_SIZE
  * bytes). */

@@ -5,6 +5,8 @@
  */
 #include "text_field.h"
 
+#include <cstring>
+
 bool parse_decimal(const char *text, uint32_t max, uint32_t *value)
 {
   if (*text == '\0')
@@ -19,6 +21,13 @@ bool parse_decimal(const char *text, uint32_t max, uint32_t *value)
   }
   *value = static_cast<uint32_t>(n);
   return true;
+}
+
+bool parse_labelled(const char *line, const char *label, uint32_t max, uint32_t *value)
+{
+  const size_t len = strlen(label);
+  return strncmp(line, label, len) == 0 && line[len] == ' ' &&
+         parse_decimal(line + len + 1, max, value);
 }
 
 int hex_digit_value(char c)

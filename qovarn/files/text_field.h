@@ -16,6 +16,10 @@ QOVARN_BEGIN_C
  * nothing before or after. False, with *value untouched, otherwise. */
 bool parse_decimal(const char *text, uint32_t max, uint32_t *value);
 
+/* Reads line as "label N", one space between, with N as parse_decimal
+ * reads it. False, with *value untouched, otherwise. */
+bool parse_labelled(const char *line, const char *label, uint32_t max, uint32_t *value);
+
 /* The value of c as a lower-case hexadecimal digit, 0 to 15; -1 for any
  * other character, the zero byte and upper-case digits included. */
 int hex_digit_value(char c);

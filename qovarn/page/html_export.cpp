@@ -19,25 +19,18 @@
 #include "game_view.h"
 #include "html_page.h"
 #include "progress.h"
-#include "report.h"
+#include "scores.h"
 #include "screen_capture.h"
+#include "shown_text.h"
 
 /* Room for the title and the caption. */
 static constexpr size_t CAPTION_SIZE = 256;
 
 static const char *outcome(game_state_t state)
 {
-  switch (state) {
-  case GAME_WON:
-    return "won";
-  case GAME_LOST:
-    return "lost";
-  case GAME_QUIT:
-    return "quit";
-  case GAME_PLAYING:
-    break;
-  }
-  return "cut short"; /* an interrupted recording */
+  if (state == GAME_PLAYING)
+    return "cut short"; /* an interrupted recording */
+  return score_outcome_word(score_outcome_of(state));
 }
 
 /* Whether out_path names the file at recording_path, which the page would
@@ -100,7 +93,7 @@ static bool play_into(const recording_t *r, const char *recording_path, game_vie
 /* The game g of r into the page written to out, the whole level when
  * reveal is set. */
 static bool write_page(const recording_t *r, const char *recording_path, game_t *g, bool reveal,
-                       FILE *out, const char *shown_out, char *error, size_t size)
+                       FILE *out, const char *out_path, char *error, size_t size)
 {
   char title[CAPTION_SIZE];
   snprintf(title, sizeof title, "qovarn: seed %u, %u monsters", r->seed, r->monsters);
@@ -127,9 +120,9 @@ static bool write_page(const recording_t *r, const char *recording_path, game_t 
     snprintf(error, size, "out of memory");
   else if (!added)
     snprintf(error, size, "Cannot write %s: its screens have more looks than a page holds",
-             shown_out);
+             shown_text(out_path));
   else if (fits && !finished)
-    snprintf(error, size, "Cannot write %s: %s", shown_out, strerror(write_error));
+    snprintf(error, size, "Cannot write %s: %s", shown_text(out_path), strerror(write_error));
   return added && fits && finished;
 }
 
@@ -137,23 +130,21 @@ static bool write_page(const recording_t *r, const char *recording_path, game_t 
 static bool replace_page(const recording_t *r, const char *recording_path, game_t *g, bool reveal,
                          const char *out_path, char *error, size_t size)
 {
-  static char shown[ESCAPED_PATH_SIZE];
-  escape_text(out_path, shown, sizeof shown);
   if (is_same_file(recording_path, out_path)) {
-    snprintf(error, size, "the page would replace its own recording %s", shown);
+    snprintf(error, size, "the page would replace its own recording %s", shown_text(out_path));
     return false;
   }
   file_replacement_t out;
   if (!file_replace_open(&out, out_path, FILE_REPLACE_NEW_MODE)) {
-    snprintf(error, size, "Cannot write %s: %s", shown, strerror(errno));
+    snprintf(error, size, "Cannot write %s: %s", shown_text(out_path), strerror(errno));
     return false;
   }
-  if (!write_page(r, recording_path, g, reveal, out.f, shown, error, size)) {
+  if (!write_page(r, recording_path, g, reveal, out.f, out_path, error, size)) {
     file_replace_abandon(&out);
     return false;
   }
   if (!file_replace_commit(&out)) {
-    snprintf(error, size, "Cannot write %s: %s", shown, strerror(errno));
+    snprintf(error, size, "Cannot write %s: %s", shown_text(out_path), strerror(errno));
     return false;
   }
   return true;

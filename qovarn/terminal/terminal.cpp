@@ -21,7 +21,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "report.h"
+#include "shown_text.h"
 
 #include <curses.h>
 #include <term.h>
@@ -56,11 +56,9 @@ bool terminal_is_usable(int min_width, int min_height, char *error, size_t size)
     snprintf(error, size, "TERM is not set, so the terminal type is unknown");
     return false;
   }
-  static char shown[ESCAPED_PATH_SIZE];
-  escape_text(type, shown, sizeof shown);
   int status = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-    snprintf(error, size, "the terminal type \"%s\" is unknown", shown);
+    snprintf(error, size, "the terminal type \"%s\" is unknown", shown_text(type));
     return false;
   }
   /* curses refuses, with a message of its own, a terminal that cannot
@@ -69,7 +67,7 @@ bool terminal_is_usable(int min_width, int min_height, char *error, size_t size)
   const bool addressable = cup && cup != reinterpret_cast<char *>(-1);
   del_curterm(cur_term);
   if (!addressable) {
-    snprintf(error, size, "the terminal type \"%s\" cannot move the cursor", shown);
+    snprintf(error, size, "the terminal type \"%s\" cannot move the cursor", shown_text(type));
     return false;
   }
   int width = 0;
