@@ -352,8 +352,7 @@ static bool report_end(session_t *s, char *error, size_t size)
   const int signal = terminal_stopping_signal();
   const bool gone = signal == SIGHUP || (s->ended == ENDED_STOPPED && signal == 0);
   if (s->save_written && !gone)
-    printf("The game is saved in %s: run qovarn to go on with it.\n",
-           shown_text(s->save_path));
+    printf("The game is saved in %s: run qovarn to go on with it.\n", shown_text(s->save_path));
   if (s->scored && signal == 0) {
     scores_warn(stderr, s->scores, &s->table);
     scores_print(stdout, &s->table);
@@ -453,15 +452,14 @@ static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
  * save: seeded from the clock unless o gives the seed. */
 static bool start_new_game(session_t *s, const options_t *o, char *error, size_t size)
 {
-  const game_setup_t setup = {
-      .seed = o->seed_given ? o->seed : static_cast<uint32_t>(time(nullptr)),
-      .monsters = o->monsters,
-      .load = o->load,
-      .reveal = o->reveal};
+  const game_setup_t setup = {.seed =
+                                  o->seed_given ? o->seed : static_cast<uint32_t>(time(nullptr)),
+                              .monsters = o->monsters,
+                              .load = o->load,
+                              .reveal = o->reveal};
   if (!begin_game(s, &setup, nullptr, error, size))
     return false;
-  if (!saved_game_begin(&s->save, setup.seed, setup.monsters,
-                        setup.load ? &s->game.d : nullptr)) {
+  if (!saved_game_begin(&s->save, setup.seed, setup.monsters, setup.load ? &s->game.d : nullptr)) {
     snprintf(error, size, "out of memory");
     return false;
   }
@@ -472,8 +470,7 @@ static bool start_new_game(session_t *s, const options_t *o, char *error, size_t
     snprintf(s->shown_record_path, sizeof s->shown_record_path, "%s", shown_text(o->record_path));
     if (!recording_create(&s->writer, o->record_path, setup.seed, setup.monsters, setup.load,
                           setup.load ? dungeon_digest(&s->game.d) : 0)) {
-      snprintf(error, size, "Cannot write recording %s: %s", s->shown_record_path,
-               strerror(errno));
+      snprintf(error, size, "Cannot write recording %s: %s", s->shown_record_path, strerror(errno));
       return false;
     }
     s->record = &s->writer;

@@ -18,6 +18,7 @@
 #include "calloc_hook.h"
 #include "distance_map.h"
 #include "generator.h"
+#include "test_level.h"
 
 namespace {
 
@@ -25,26 +26,10 @@ typedef uint32_t grid_t[MAP_HEIGHT][MAP_WIDTH];
 
 constexpr uint32_t UNREACHED = INT_MAX;
 
-/* A level record with its lists released at the end of the scope. */
-struct Level {
-  dungeon_t d = {};
-  ~Level() { free_dungeon(&d); }
-};
-
-void generate(Level &level, unsigned seed)
+void generate(OwnedLevel &level, unsigned seed)
 {
   srand(seed);
   gen_random_dungeon(&level.d);
-}
-
-/* Open floor inside the 255 ring, or the fill given. */
-void fill(dungeon_t &d, uint8_t inside, uint8_t border = 255)
-{
-  for (int y = 0; y < MAP_HEIGHT; y++)
-    for (int x = 0; x < MAP_WIDTH; x++) {
-      const bool edge = y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1;
-      d.hardness[y][x] = edge ? border : inside;
-    }
 }
 
 /*
@@ -117,17 +102,12 @@ std::vector<std::string> lines_of(const std::string &text)
   return lines;
 }
 
-bool is_border(int y, int x)
-{
-  return y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1;
-}
-
 TEST(DistanceMap, MatchesPlainShortestPathsOnGeneratedLevels)
 {
   std::mt19937 pick(7);
   for (unsigned seed = 1; seed <= 30; seed++) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    Level level;
+    OwnedLevel level;
     generate(level, seed);
     dungeon_t &d = level.d;
     /* The player's cell, then cells anywhere: floor, rock, and the border,
@@ -191,7 +171,7 @@ TEST(DistanceMap, StepCostIsThatOfTheCellLeft)
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     dungeon_t d = {};
-    fill(d, 255);
+    fill_hardness(d, 255);
     d.hardness[1][1] = r.source;
     d.hardness[1][2] = r.middle;
     d.hardness[1][3] = r.target;
@@ -213,23 +193,23 @@ TEST(DistanceMap, HandCheckedCosts)
     uint32_t cost;
   };
   const Row rows[] = {
-      {"open floor: a diagonal step costs one", [](dungeon_t &d) { fill(d, 0); }, 1, 10, 5, 13, 7,
-       3},
+      {"open floor: a diagonal step costs one", [](dungeon_t &d) { fill_hardness(d, 0); }, 1, 10, 5,
+       13, 7, 3},
       {"tunnelling from floor: every neighbour costs one",
        [](dungeon_t &d) {
-         fill(d, 250);
+         fill_hardness(d, 250);
          d.hardness[5][10] = 0;
        },
        255, 10, 5, 11, 6, 1},
       {"floor-only map goes round rock",
        [](dungeon_t &d) {
-         fill(d, 0);
+         fill_hardness(d, 0);
          for (int y = 1; y <= 18; y++)
            d.hardness[y][20] = 7;
        },
        1, 19, 1, 21, 1, 36},
       {"a ring of floor passes costs along itself, cutting its corners",
-       [](dungeon_t &d) { fill(d, 254, 0); }, 1, 0, 0, 79, 20, 98},
+       [](dungeon_t &d) { fill_hardness(d, 254, 0); }, 1, 0, 0, 79, 20, 98},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -254,7 +234,7 @@ TEST(DistanceMap, NothingPassableLeavesEveryCellUnreached)
       {"limit 0", 0, 0},
       {"negative limit", -3, 0},
   };
-  Level level;
+  OwnedLevel level;
   generate(level, 5);
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -273,7 +253,7 @@ TEST(DistanceMap, NothingPassableLeavesEveryCellUnreached)
 /* One node per queued cell, none for lowered costs, all freed again. */
 TEST(DistanceMap, AllocatesOneNodePerPassableCell)
 {
-  Level level;
+  OwnedLevel level;
   generate(level, 3);
   for (int limit : {0, 1, 255}) {
     SCOPED_TRACE("limit " + std::to_string(limit));
@@ -291,7 +271,7 @@ TEST(DistanceMap, AllocatesOneNodePerPassableCell)
 TEST(DistanceMapPrint, FirstMatchingRuleGivesEachCell)
 {
   dungeon_t d = {};
-  fill(d, 100);
+  fill_hardness(d, 100);
   d.player_pos = {.x = 5, .y = 4};
   grid_t dist;
   for (auto &row : dist)
@@ -336,7 +316,7 @@ TEST(DistanceMapPrint, FirstMatchingRuleGivesEachCell)
 TEST(DistanceMapPrint, PlayerOnRockShowsUnreachedFloor)
 {
   dungeon_t d = {};
-  fill(d, 0);
+  fill_hardness(d, 0);
   d.hardness[10][10] = 40;
   d.player_pos = {.x = 10, .y = 10};
   grid_t dist;
@@ -352,7 +332,7 @@ TEST(DistanceMapPrint, GeneratedLevelsPrintBothMaps)
 {
   for (unsigned seed = 1; seed <= 20; seed++) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    Level level;
+    OwnedLevel level;
     generate(level, seed);
     dungeon_t &d = level.d;
     grid_t floor_map;

@@ -44,11 +44,6 @@ Report run(const TempDir &home, const std::vector<std::string> &args)
   return r;
 }
 
-bool is_border(int y, int x)
-{
-  return y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1;
-}
-
 /* Level, floor map, tunnelling map: 21 lines each. */
 constexpr int FLOOR_MAP = MAP_HEIGHT;
 constexpr int TUNNEL_MAP = 2 * MAP_HEIGHT;

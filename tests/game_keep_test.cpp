@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "run_program.h"
 #include "save_file.h"
 #include "saved_game.h"
+#include "seed_search.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
 
@@ -73,17 +75,16 @@ Screen quit_after_rests(const TempDir &dir, uint32_t seed, int rests)
 /* A seed whose lone monster leaves the player alive through rests. */
 uint32_t seed_surviving(int rests)
 {
-  for (uint32_t seed = 1; seed < 300; seed++) {
-    game_t g;
-    EXPECT_TRUE(game_start(&g, seed, 1, false));
-    for (int i = 0; i < rests && g.state == GAME_PLAYING; i++)
-      game_command(&g, COMMAND_REST);
-    const bool alive = g.state == GAME_PLAYING;
-    game_end(&g);
-    if (alive)
-      return seed;
-  }
-  return 0;
+  return first_seed([&](uint32_t seed) -> std::optional<uint32_t> {
+           game_t g;
+           EXPECT_TRUE(game_start(&g, seed, 1, false));
+           for (int i = 0; i < rests && g.state == GAME_PLAYING; i++)
+             game_command(&g, COMMAND_REST);
+           const bool alive = g.state == GAME_PLAYING;
+           game_end(&g);
+           return alive ? std::optional<uint32_t>(seed) : std::nullopt;
+         })
+      .value_or(0);
 }
 
 RunResult run_scores(const std::optional<std::string> &home)
@@ -217,31 +218,30 @@ struct Twin {
  * whose player has moved in each. */
 Twin twin_game(bool load, bool reveal, uint32_t monsters)
 {
-  for (uint32_t seed = 1; seed < 300; seed++) {
-    game_t g;
-    EXPECT_TRUE(game_start(&g, seed, monsters, load));
-    map_memory_t seen;
-    map_memory_init(&seen);
-    EXPECT_TRUE(map_memory_update(&seen, &g.d));
-    Twin t{.seed = seed, .after_first = {}, .after_later = {}};
-    bool moved[2] = {false, false};
-    for (int part = 0; part < 2 && g.state == GAME_PLAYING; part++) {
-      for (const std::string &k : part == 0 ? FIRST_KEYS : LATER_KEYS) {
-        const position_t before = g.pc.pos;
-        game_command(&g, command_for_key(k[0]));
-        EXPECT_TRUE(map_memory_update(&seen, &g.d));
-        moved[part] |= before.x != g.pc.pos.x || before.y != g.pc.pos.y;
-      }
-      (part == 0 ? t.after_first : t.after_later) =
-          expected_screen(&g, reveal ? &g.d : &seen.d, seed);
-    }
-    const bool fits = g.state == GAME_PLAYING && moved[0] && moved[1] && g.levels == 1;
-    map_memory_free(&seen);
-    game_end(&g);
-    if (fits)
-      return t;
-  }
-  return {};
+  return first_seed([&](uint32_t seed) -> std::optional<Twin> {
+           game_t g;
+           EXPECT_TRUE(game_start(&g, seed, monsters, load));
+           map_memory_t seen;
+           map_memory_init(&seen);
+           EXPECT_TRUE(map_memory_update(&seen, &g.d));
+           Twin t{.seed = seed, .after_first = {}, .after_later = {}};
+           bool moved[2] = {false, false};
+           for (int part = 0; part < 2 && g.state == GAME_PLAYING; part++) {
+             for (const std::string &k : part == 0 ? FIRST_KEYS : LATER_KEYS) {
+               const position_t before = g.pc.pos;
+               game_command(&g, command_for_key(k[0]));
+               EXPECT_TRUE(map_memory_update(&seen, &g.d));
+               moved[part] |= before.x != g.pc.pos.x || before.y != g.pc.pos.y;
+             }
+             (part == 0 ? t.after_first : t.after_later) =
+                 expected_screen(&g, reveal ? &g.d : &seen.d, seed);
+           }
+           const bool fits = g.state == GAME_PLAYING && moved[0] && moved[1] && g.levels == 1;
+           map_memory_free(&seen);
+           game_end(&g);
+           return fits ? std::optional<Twin>(t) : std::nullopt;
+         })
+      .value_or(Twin{});
 }
 
 /* Plays the first keys; whether their screen came. */
@@ -407,25 +407,27 @@ TEST(SavedGames, WhileOneWaitsOptionsThatStartAnotherGameAreRefused)
 TEST(SavedGames, ADamagedSaveIsRefusedAndKept)
 {
   /* Keys that play a game to its end make no saved game: someone made it. */
-  std::string ended;
-  for (uint32_t seed = 1; seed < 300 && ended.empty(); seed++) {
-    game_t g;
-    ASSERT_TRUE(game_start(&g, seed, 6, false));
-    saved_game_t save;
-    ASSERT_TRUE(saved_game_begin(&save, seed, 6, nullptr));
-    for (int i = 0; i < 30 && g.state == GAME_PLAYING; i++) {
-      game_command(&g, COMMAND_REST);
-      ASSERT_TRUE(saved_game_add_key(&save, '.'));
-    }
-    if (g.state == GAME_LOST) {
-      TempDir scratch;
-      char error[256];
-      ASSERT_TRUE(saved_game_write((scratch.path() + "/game").c_str(), &save, error, sizeof error));
-      ended = read_text(scratch.path() + "/game");
-    }
-    saved_game_free(&save);
-    game_end(&g);
-  }
+  const std::string ended = first_seed([](uint32_t seed) -> std::optional<std::string> {
+                              game_t g;
+                              EXPECT_TRUE(game_start(&g, seed, 6, false));
+                              saved_game_t save;
+                              EXPECT_TRUE(saved_game_begin(&save, seed, 6, nullptr));
+                              for (int i = 0; i < 30 && g.state == GAME_PLAYING; i++) {
+                                game_command(&g, COMMAND_REST);
+                                EXPECT_TRUE(saved_game_add_key(&save, '.'));
+                              }
+                              std::string text;
+                              if (g.state == GAME_LOST) {
+                                TempDir scratch;
+                                char error[256];
+                                EXPECT_TRUE(saved_game_write((scratch.path() + "/game").c_str(),
+                                                             &save, error, sizeof error));
+                                text = read_text(scratch.path() + "/game");
+                              }
+                              saved_game_free(&save);
+                              game_end(&g);
+                              return text.empty() ? std::nullopt : std::optional<std::string>(text);
+                            }).value_or("");
   ASSERT_FALSE(ended.empty()) << "no seed loses within 30 rests";
 
   struct Row {

@@ -14,9 +14,7 @@
 #include <vector>
 
 #include "game_rules.h"
-
-constexpr uint8_t ROCK = 100;
-constexpr uint8_t BORDER = 255;
+#include "test_level.h"
 
 inline position_t at(int x, int y)
 {
@@ -36,12 +34,7 @@ struct Level {
 
   explicit Level(position_t player)
   {
-    for (int y = 0; y < MAP_HEIGHT; y++) {
-      for (int x = 0; x < MAP_WIDTH; x++) {
-        const bool border = x == 0 || y == 0 || x == MAP_WIDTH - 1 || y == MAP_HEIGHT - 1;
-        g.d.hardness[y][x] = border ? BORDER : ROCK;
-      }
-    }
+    fill_hardness(g.d, ROCK);
     g.d.player_pos = player;
     open(player.x, player.y, player.x, player.y);
   }
@@ -55,10 +48,7 @@ struct Level {
 
   Level &open(int x0, int y0, int x1, int y1)
   {
-    for (int y = y0; y <= y1; y++) {
-      for (int x = x0; x <= x1; x++)
-        g.d.hardness[y][x] = 0;
-    }
+    open_cells(g.d, x0, y0, x1, y1);
     return *this;
   }
 

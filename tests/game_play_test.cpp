@@ -33,6 +33,7 @@
 #include "qovarn_terminal.h"
 #include "recording.h"
 #include "run_program.h"
+#include "seed_search.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
 
@@ -163,22 +164,21 @@ std::vector<Key> chase_until_won(uint32_t seed, uint32_t monsters, int most)
   return won ? keys : std::vector<Key>{};
 }
 
-/* A game found by trying seeds 1 to 299: the first seed for which script
- * gives keys, and those keys; no keys when no seed does. */
+/* A game found by a seed search: the first seed for which script gives
+ * keys, and those keys; no keys when no seed does. */
 struct Scripted {
   uint32_t seed = 0;
   std::vector<Key> keys;
 };
 
 template <typename Script>
-Scripted first_seed(Script script)
+Scripted first_scripted(Script script)
 {
-  for (uint32_t seed = 1; seed < 300; seed++) {
-    std::vector<Key> keys = script(seed);
-    if (!keys.empty())
-      return {seed, keys};
-  }
-  return {};
+  return first_seed([&](uint32_t seed) -> std::optional<Scripted> {
+           std::vector<Key> keys = script(seed);
+           return keys.empty() ? std::nullopt : std::optional<Scripted>({seed, keys});
+         })
+      .value_or(Scripted{});
 }
 
 std::vector<std::string> names(const std::vector<Key> &keys)
@@ -244,7 +244,8 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
 
 TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
 {
-  const Scripted game = first_seed([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
+  const Scripted game =
+      first_scripted([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
   const uint32_t seed = game.seed;
   const std::vector<Key> &keys = game.keys;
   ASSERT_FALSE(keys.empty()) << "no seed lost within 30 rests";
@@ -271,7 +272,7 @@ TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
 
 TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
 {
-  const Scripted game = first_seed([](uint32_t seed) { return chase_until_won(seed, 1, 25); });
+  const Scripted game = first_scripted([](uint32_t seed) { return chase_until_won(seed, 1, 25); });
   const uint32_t seed = game.seed;
   const std::vector<Key> &keys = game.keys;
   ASSERT_FALSE(keys.empty()) << "no seed won within 25 keys";
@@ -374,7 +375,8 @@ const std::vector<std::string> LEAVES_ITS_PID = {"sh", "-c",
 TEST(Play, AGameCutOffBySignalLeavesEveryKeyAndReplaysToTheLast)
 {
   constexpr int RESTS = 12;
-  const Scripted game = first_seed([](uint32_t seed) { return rests_surviving(seed, 4, RESTS); });
+  const Scripted game =
+      first_scripted([](uint32_t seed) { return rests_surviving(seed, 4, RESTS); });
   ASSERT_FALSE(game.keys.empty()) << "no seed survives the rests";
   const std::vector<Key> keys = {letter('h'), letter('l'), letter('x')};
   std::vector<Key> typed = game.keys;
@@ -437,7 +439,7 @@ TEST(Play, ARecordingThatCannotBeWrittenSaysSoAndPlayGoesOn)
   constexpr size_t LIMIT = 512;
   const std::vector<std::string> small_files = {"sh", "-c",
                                                 "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
-  const Scripted game = first_seed([](uint32_t seed) { return rests_surviving(seed, 1, 90); });
+  const Scripted game = first_scripted([](uint32_t seed) { return rests_surviving(seed, 1, 90); });
   ASSERT_FALSE(game.keys.empty()) << "no seed survives the rests";
   const std::string head = std::string(RECORDING_HEADER) + "\nseed " + std::to_string(game.seed) +
                            "\nmonsters 1\nlevel new\n";
@@ -643,7 +645,7 @@ TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
 #ifndef QOVARN_VALGRIND
   GTEST_SKIP() << "valgrind is not installed, or this is a sanitizer build";
 #else
-  const Scripted game = first_seed([](uint32_t seed) { return rests_until_lost(seed, 5, 12); });
+  const Scripted game = first_scripted([](uint32_t seed) { return rests_until_lost(seed, 5, 12); });
   const uint32_t seed = game.seed;
   const std::vector<Key> &keys = game.keys;
   ASSERT_FALSE(keys.empty()) << "no seed lost within 12 rests";
@@ -707,7 +709,7 @@ TEST(Resize, DownAndBackGivesTheScreenOfATwinNeverResized)
   for (const std::vector<Key> &round : rounds)
     all.insert(all.end(), round.begin(), round.end());
   constexpr uint32_t MONSTERS = 5;
-  const Scripted game = first_seed([&](uint32_t seed) {
+  const Scripted game = first_scripted([&](uint32_t seed) {
     game_t g;
     EXPECT_TRUE(game_start(&g, seed, MONSTERS, false));
     for (const Key &k : all)
@@ -797,9 +799,11 @@ TEST(Signals, EachGivesTheTerminalBackAndEndsTheProgramAsKilledByIt)
 TEST(Signals, AReplayOrAnEndedGameEndsAtOnceAndSavesNothing)
 {
   /* The replay takes minutes: only the signal ends it within the wait. */
-  const Scripted rests = first_seed([](uint32_t seed) { return rests_surviving(seed, 1, 3000); });
+  const Scripted rests =
+      first_scripted([](uint32_t seed) { return rests_surviving(seed, 1, 3000); });
   ASSERT_FALSE(rests.keys.empty()) << "no seed survives the rests";
-  const Scripted lost = first_seed([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
+  const Scripted lost =
+      first_scripted([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
   ASSERT_FALSE(lost.keys.empty()) << "no seed lost within 30 rests";
   struct Row {
     const char *name;
@@ -874,9 +878,9 @@ TEST(EndScreens, AHeldKeyCannotSkipEitherOne)
     const char *const *banner;
   };
   const Row rows[] = {
-      {"lose", first_seed([](uint32_t seed) { return rests_until_lost(seed, 12, 30); }), 12,
+      {"lose", first_scripted([](uint32_t seed) { return rests_until_lost(seed, 12, 30); }), 12,
        lose_string},
-      {"win", first_seed([](uint32_t seed) { return chase_until_won(seed, 1, 25); }), 1,
+      {"win", first_scripted([](uint32_t seed) { return chase_until_won(seed, 1, 25); }), 1,
        win_string},
   };
   for (const Row &r : rows) {
@@ -1046,7 +1050,7 @@ std::vector<Key> sees_a_monster_and_leaves(uint32_t seed, uint32_t monsters, int
 TEST(View, ARoomLeftBehindStaysDrawnWithoutItsMonsters)
 {
   const Scripted game =
-      first_seed([](uint32_t seed) { return sees_a_monster_and_leaves(seed, 1, 60); });
+      first_scripted([](uint32_t seed) { return sees_a_monster_and_leaves(seed, 1, 60); });
   ASSERT_FALSE(game.keys.empty()) << "no seed shows a monster and leaves it behind";
   game_t g;
   ASSERT_TRUE(game_start(&g, game.seed, 1, false));
@@ -1106,7 +1110,8 @@ std::vector<Key> chase_until_a_kill(uint32_t seed, uint32_t monsters, int most)
 TEST(View, TheStatusLineCountsTurnsAndMonsters)
 {
   /* A key into rock takes no time; every chasing key steps or rests. */
-  const Scripted game = first_seed([](uint32_t seed) { return chase_until_a_kill(seed, 3, 40); });
+  const Scripted game =
+      first_scripted([](uint32_t seed) { return chase_until_a_kill(seed, 3, 40); });
   ASSERT_FALSE(game.keys.empty()) << "no seed kills a monster within 40 keys";
   game_t g;
   ASSERT_TRUE(game_start(&g, game.seed, 3, false));
@@ -1152,7 +1157,7 @@ std::vector<Key> takes_the_stairs_down(uint32_t seed, uint32_t monsters, int mos
 TEST(View, AStaircaseDownLeadsOneDeeperToALevelNotYetSeen)
 {
   const Scripted game =
-      first_seed([](uint32_t seed) { return takes_the_stairs_down(seed, 2, 80); });
+      first_scripted([](uint32_t seed) { return takes_the_stairs_down(seed, 2, 80); });
   ASSERT_FALSE(game.keys.empty()) << "no seed reaches a staircase down";
   game_t g;
   ASSERT_TRUE(game_start(&g, game.seed, 2, false));
@@ -1180,7 +1185,7 @@ TEST(View, HelpAndTheHistoryTakeNoTime)
    * key there must be the one before; then one rest must give the rules'
    * screen after one rest, every monster in view. */
   /* A seed whose player starts beside rock, for a message to repeat. */
-  const Scripted game = first_seed([](uint32_t seed) {
+  const Scripted game = first_scripted([](uint32_t seed) {
     game_t g;
     EXPECT_TRUE(game_start(&g, seed, 8, false));
     const std::optional<Key> blocked = into_rock(g);
@@ -1353,7 +1358,8 @@ TEST(View, RecordingsMadeBeforeTheScreensKeysReplayToTheirEnd)
   /* Before help, the history and the quit question, ? and Ctrl-P were
    * keys that meant nothing and Q quit at once; such recordings must play
    * as they did: the one to its lose screen, the other to its quit. */
-  const Scripted game = first_seed([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
+  const Scripted game =
+      first_scripted([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
   ASSERT_FALSE(game.keys.empty()) << "no seed lost within 30 rests";
   const std::string head =
       "qovarn-recording 1\nseed " + std::to_string(game.seed) + "\nmonsters 12\nlevel new\n";

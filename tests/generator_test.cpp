@@ -19,24 +19,9 @@
 
 #include "generator.h"
 #include "rand_script.h"
+#include "test_level.h"
 
 namespace {
-
-/* Frees the lists of a filled record when the test ends. */
-struct Level {
-  dungeon_t d = {};
-  bool filled = false;
-  ~Level()
-  {
-    if (filled)
-      free_dungeon(&d);
-  }
-};
-
-bool is_border(int y, int x)
-{
-  return y == 0 || y == MAP_HEIGHT - 1 || x == 0 || x == MAP_WIDTH - 1;
-}
 
 bool in_room(const room_t &r, int y, int x)
 {
@@ -142,7 +127,7 @@ TEST(Generator, HardnessDrawsOneValuePerInteriorCellRowByRow)
 {
   for (unsigned seed : {1u, 42u, 2019u}) {
     SCOPED_TRACE(seed);
-    Level level;
+    OwnedLevel level;
     srand(seed);
     init_dungeon_hardness(&level.d);
     const int next = rand();
@@ -161,8 +146,7 @@ TEST(Generator, RoomsReplayTheirDrawsAndTheSpacingRule)
 {
   for (unsigned seed = 1; seed <= 300; seed++) {
     SCOPED_TRACE(seed);
-    Level level;
-    level.filled = true;
+    OwnedLevel level;
     srand(seed);
     init_dungeon_hardness(&level.d);
     uint8_t rock[MAP_HEIGHT][MAP_WIDTH];
@@ -249,8 +233,7 @@ TEST(Generator, RoomPlacementEndsAtTheAttemptLimit)
     for (const room_t &r : row.drawn)
       add_room_draws(script, r.x, r.y, r.w, r.h);
     const size_t scripted = script.size();
-    Level level;
-    level.filled = true;
+    OwnedLevel level;
     memset(level.d.hardness, 9, sizeof level.d.hardness);
     {
       RandScript rand_script(script, always_zero);
@@ -386,7 +369,7 @@ TEST(Generator, StairsRedrawBothCoordinatesOffRockAndEarlierStairs)
 {
   /* Four open cells in rock: A (30, 5), B (5, 12), C (40, 7), D (60, 17).
    * (12, 5) is rock, but read row first it would be B. */
-  Level level;
+  OwnedLevel level;
   memset(level.d.hardness, 9, sizeof level.d.hardness);
   const position_t open[] = {{30, 5}, {5, 12}, {40, 7}, {60, 17}};
   for (const position_t &p : open)
@@ -409,7 +392,6 @@ TEST(Generator, StairsRedrawBothCoordinatesOffRockAndEarlierStairs)
   cell(draws, 60, 17); /* down 1 on D */
   RandScript script(draws, library_rand);
   generate_stairs(&level.d);
-  level.filled = true;
   level.d.room_list = nullptr;
   EXPECT_EQ(script.overruns(), 0u);
   EXPECT_EQ(script.left(), 0u);
@@ -425,14 +407,12 @@ TEST(Generator, WholeLevelRunsTheStepsInOrderThenDrawsThePlayer)
 {
   for (unsigned seed = 1; seed <= 200; seed++) {
     SCOPED_TRACE(seed);
-    Level whole;
-    whole.filled = true;
+    OwnedLevel whole;
     srand(seed);
     gen_random_dungeon(&whole.d);
     const int next = rand();
 
-    Level steps;
-    steps.filled = true;
+    OwnedLevel steps;
     srand(seed);
     init_dungeon_hardness(&steps.d);
     generate_rooms(&steps.d);
@@ -450,8 +430,7 @@ TEST(Generator, EveryLevelMeetsTheInvariantsAndRepeatsForItsSeed)
 {
   character_t someone = {};
   for (unsigned seed = 0; seed < 20000; seed++) {
-    Level level;
-    level.filled = true;
+    OwnedLevel level;
     memset(level.d.pc_sight, 0x5a, sizeof level.d.pc_sight);
     level.d.characters[3][4] = &someone;
     srand(seed);
@@ -462,8 +441,7 @@ TEST(Generator, EveryLevelMeetsTheInvariantsAndRepeatsForItsSeed)
     ASSERT_EQ(level.d.pc_sight[20][79], 0x5a) << "seed " << seed;
 
     if (seed % 97 == 0) {
-      Level again;
-      again.filled = true;
+      OwnedLevel again;
       srand(seed);
       gen_random_dungeon(&again.d);
       ASSERT_TRUE(same_level(level.d, again.d)) << "seed " << seed;

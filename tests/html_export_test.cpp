@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "recording.h"
 #include "run_program.h"
 #include "screen_capture.h"
+#include "seed_search.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
 
@@ -79,12 +81,11 @@ Scripted walk_until_lost(uint32_t seed, uint32_t monsters, size_t most)
 /* The first seed from 1 whose walk ends in a loss; no steps when none does. */
 Scripted first_lost_walk(uint32_t monsters, size_t most)
 {
-  for (uint32_t seed = 1; seed < 300; seed++) {
-    Scripted s = walk_until_lost(seed, monsters, most);
-    if (!s.steps.empty())
-      return s;
-  }
-  return {};
+  return first_seed([&](uint32_t seed) -> std::optional<Scripted> {
+           Scripted s = walk_until_lost(seed, monsters, most);
+           return s.steps.empty() ? std::nullopt : std::optional<Scripted>(s);
+         })
+      .value_or(Scripted{});
 }
 
 /* The recording of a game, as qovarn would write it. */

@@ -4,6 +4,7 @@
  * that seed.
  */
 #include "movement_logic.h"
+#include "test_level.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint8_t ROCK = 100;
-constexpr uint8_t BORDER = 255;
 
 position_t at(int x, int y)
 {
@@ -32,23 +30,11 @@ std::string show(position_t p)
 struct Level {
   dungeon_t d{};
 
-  explicit Level(uint8_t inside = ROCK)
-  {
-    for (int y = 0; y < MAP_HEIGHT; y++) {
-      for (int x = 0; x < MAP_WIDTH; x++) {
-        const bool border = x == 0 || y == 0 || x == MAP_WIDTH - 1 || y == MAP_HEIGHT - 1;
-        d.hardness[y][x] = border ? BORDER : inside;
-      }
-    }
-  }
+  explicit Level(uint8_t inside = ROCK) { fill_hardness(d, inside); }
 
   Level &open(int x0, int y0, int x1, int y1)
   {
-    for (int y = y0; y <= y1; y++) {
-      for (int x = x0; x <= x1; x++) {
-        d.hardness[y][x] = 0;
-      }
-    }
+    open_cells(d, x0, y0, x1, y1);
     return *this;
   }
 };

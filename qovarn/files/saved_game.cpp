@@ -205,8 +205,8 @@ saved_game_found_t saved_game_read(const char *path, saved_game_t *s, char *erro
     snprintf(error, size, "Cannot read the saved game %s: %s", shown_text(path),
              strerror(read_errno));
   else if (head_why)
-    snprintf(error, size, "the saved game %s is damaged at line %" PRIu32 ": %s",
-             shown_text(path), rd.line_no, head_why);
+    snprintf(error, size, "the saved game %s is damaged at line %" PRIu32 ": %s", shown_text(path),
+             rd.line_no, head_why);
   else if (why)
     snprintf(error, size, "the saved game %s is damaged: %s", shown_text(path), why);
   if (!read || why) {
@@ -260,7 +260,6 @@ bool saved_game_remove(const char *path, char *error, size_t size)
 {
   if (unlink(path) == 0 || errno == ENOENT)
     return true;
-  snprintf(error, size, "Cannot remove the saved game %s: %s", shown_text(path),
-           strerror(errno));
+  snprintf(error, size, "Cannot remove the saved game %s: %s", shown_text(path), strerror(errno));
   return false;
 }

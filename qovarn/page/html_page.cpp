@@ -62,7 +62,7 @@ struct html_page {
   uint32_t frames;
   uint32_t look_count; /* looks[0] is the terminal's own, always there */
   look_t looks[PAGE_STYLE_MAX];
-  bool spoilt; /* a frame was refused */
+  bool spoilt;      /* a frame was refused */
   const char *rest; /* of PAGE_TEMPLATE, from the end of the frames on */
   char data[FRAME_DATA_SIZE];
 };
@@ -77,16 +77,11 @@ typedef struct shared_number {
   int value;
 } shared_number_t;
 static constexpr shared_number_t SHARED_NUMBERS[] = {
-    {"SCREEN_WIDTH", SCREEN_WIDTH},
-    {"SCREEN_HEIGHT", SCREEN_HEIGHT},
-    {"DIGIT_BASE", DIGIT_BASE},
-    {"RUN_HEADER_SIZE", RUN_HEADER_SIZE},
-    {"CELL_BOLD", CELL_BOLD},
-    {"CELL_DIM", CELL_DIM},
-    {"CELL_REVERSE", CELL_REVERSE},
-    {"CELL_UNDERLINE", CELL_UNDERLINE},
-    {"CELL_BLINK", CELL_BLINK},
-    {"CELL_ITALIC", CELL_ITALIC},
+    {"SCREEN_WIDTH", SCREEN_WIDTH}, {"SCREEN_HEIGHT", SCREEN_HEIGHT},
+    {"DIGIT_BASE", DIGIT_BASE},     {"RUN_HEADER_SIZE", RUN_HEADER_SIZE},
+    {"CELL_BOLD", CELL_BOLD},       {"CELL_DIM", CELL_DIM},
+    {"CELL_REVERSE", CELL_REVERSE}, {"CELL_UNDERLINE", CELL_UNDERLINE},
+    {"CELL_BLINK", CELL_BLINK},     {"CELL_ITALIC", CELL_ITALIC},
     {"PACE_MS", REPLAY_STEP_MS},
 };
 

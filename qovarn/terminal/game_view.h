@@ -32,7 +32,7 @@ typedef struct game_view {
   uint32_t level;      /* the game's levels when last drawn; a new level is forgotten */
   bool repaint;        /* the next view_show draws the whole screen */
   bool unknown_key;    /* the last key meant nothing: an empty message line says where help is */
-  char note[MESSAGE_SIZE]; /* said before the last command's message; empty for none */
+  char note[MESSAGE_SIZE];              /* said before the last command's message; empty for none */
   uint8_t sight[MAP_HEIGHT][MAP_WIDTH]; /* pc_sight as last drawn: cells leaving it change */
 } game_view_t;
 
