@@ -194,16 +194,17 @@ bool file_replace_open(file_replacement_t *r, const char *path, file_replace_mod
 }
 
 /* Names the closed unnamed file behind r->keep r->path: straight away when
- * nothing has that name, else by way of a name of its own beside it (the
- * target's with this process's number and a count, the first one free),
- * left in r->temp for the rename. 0, or the errno of the failure. */
-static int link_in(file_replacement_t *r)
+ * nothing has that name, else (unless only_new) by way of a name of its
+ * own beside it (the target's with this process's number and a count, the
+ * first one free), left in r->temp for the rename. 0, or the errno of the
+ * failure. */
+static int link_in(file_replacement_t *r, bool only_new)
 {
   char fd_path[FD_PATH_SIZE];
   fd_name(r->keep, fd_path);
   if (linkat(AT_FDCWD, fd_path, AT_FDCWD, r->path, AT_SYMLINK_FOLLOW) == 0)
     return 0;
-  if (errno != EEXIST)
+  if (errno != EEXIST || only_new)
     return errno;
   const size_t size = strlen(r->path) + TEMP_TAIL_SIZE;
   if (!(r->temp = static_cast<char *>(malloc(size))))
@@ -221,7 +222,16 @@ static int link_in(file_replacement_t *r)
   return error;
 }
 
-bool file_replace_commit(file_replacement_t *r)
+/* Names the closed named file r->temp r->path: over whatever has the name,
+ * or (only_new) only while nothing does, the temporary name then let go. */
+static int rename_in(file_replacement_t *r, bool only_new)
+{
+  if (!only_new)
+    return rename(r->temp, r->path) == 0 ? 0 : errno;
+  return link(r->temp, r->path) == 0 ? 0 : errno; /* the caller unlinks r->temp */
+}
+
+static bool commit(file_replacement_t *r, bool only_new)
 {
   /* Every step runs, so the stream is closed whatever failed first. */
   int error = 0;
@@ -233,12 +243,24 @@ bool file_replace_commit(file_replacement_t *r)
     error = errno;
   r->f = nullptr;
   if (error == 0)
-    error = r->keep >= 0 ? link_in(r) : rename(r->temp, r->path) == 0 ? 0 : errno;
-  if (error != 0 && r->temp)
+    error = r->keep >= 0 ? link_in(r, only_new) : rename_in(r, only_new);
+  /* A named file renamed in has no temporary name left to remove; one
+   * linked in (only_new) keeps it, and it goes now. */
+  if ((error != 0 || only_new) && r->temp)
     unlink(r->temp);
   release(r);
   errno = error;
   return error == 0;
+}
+
+bool file_replace_commit(file_replacement_t *r)
+{
+  return commit(r, false);
+}
+
+bool file_replace_commit_new(file_replacement_t *r)
+{
+  return commit(r, true);
 }
 
 void file_replace_abandon(file_replacement_t *r)

@@ -6,7 +6,8 @@
  * beside the one it replaces and takes its name only once complete, so a
  * failure, a full disk or a kill leaves what was there before (or nothing,
  * for a new file). The level save, the saved game and the web pages are
- * all written this way.
+ * all written this way. A new file may instead take its name only where
+ * nothing has it yet.
  */
 
 #include <cstdio>
@@ -44,6 +45,13 @@ bool file_replace_open(file_replacement_t *r, const char *path, file_replace_mod
  * when any of that failed, a write to r->f included; then nothing is left
  * of the new file and path is as it was. Either way r is released. */
 bool file_replace_commit(file_replacement_t *r);
+
+/* As file_replace_commit, but the new file takes path's name only while
+ * nothing has it: when something does, false with errno EEXIST, and what
+ * has the name stays as it was. The test and the naming are one step, so
+ * of two processes committing at once one gets the name and the other
+ * EEXIST. */
+bool file_replace_commit_new(file_replacement_t *r);
 
 /* Drops the new file and releases r; path is as it was. */
 void file_replace_abandon(file_replacement_t *r);

@@ -148,6 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   switch (saved_game_read(path, &s, error, sizeof error)) {
   case SAVED_GAME_NONE:
     fail("a file that is there was taken for no saved game");
+  case SAVED_GAME_NOT_A_FILE:
+    fail("a regular file was taken for something in the saved game's place");
   case SAVED_GAME_REFUSED:
     check_refusal(s, path, error);
     return 0;

@@ -5,10 +5,11 @@
  * terminal (see session); then it turns the outcome into the exit status.
  *
  * Exit status: 0 when a game was played, saved or replayed, a page written
- * or a saved game discarded; 1 on a bad command line, terminal or
- * recording, a score, recording, saved game or page that could not be
- * written, or standard output that could not take what was printed; 255
- * when the save file cannot be opened (its module ends the program).
+ * or a saved game discarded; 1 on a bad command line, terminal, recording,
+ * HOME or file in the way, a score, recording, saved game or page that
+ * could not be written, or standard output that could not take what was
+ * printed (every failure is told, one line each); 255 when the save file
+ * cannot be opened (its module ends the program).
  * SIGHUP, SIGINT, SIGQUIT and SIGTERM end the program as killed by that
  * signal, once the terminal is given back.
  */
@@ -19,10 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
-
+#include "home_file.h"
 #include "html_export.h"
 #include "options.h"
+#include "play_lock.h"
 #include "recording.h"
 #include "report.h"
 #include "saved_game.h"
@@ -43,21 +44,29 @@ static bool print_scores(char *error, size_t size)
   return true;
 }
 
-/* qovarn --discard; false, with error set, when there is no saved game or
- * it cannot be removed. */
+/* qovarn --discard; false, with error set, when there is no saved game, it
+ * is being played, or it cannot be removed. */
 static bool discard_saved_game(char *error, size_t size)
 {
   char path[PATH_MAX];
   if (!saved_game_path(path, sizeof path, error, size))
     return false;
-  if (access(path, F_OK) != 0 && errno == ENOENT) {
+  saved_game_file_t there;
+  const bool ready = home_file_dir_ready(false, error, size);
+  if (!ready && error[0] != '\0')
+    return false;
+  if (!ready || (!saved_game_file_at(path, &there) && errno == ENOENT)) {
     snprintf(error, size, "there is no saved game in %s", shown_text(path));
     return false;
   }
-  if (!saved_game_remove(path, error, size))
+  play_lock_t lock;
+  if (!play_lock_take(&lock, path, error, size))
     return false;
-  printf("The saved game %s is removed.\n", shown_text(path));
-  return true;
+  const bool removed = saved_game_remove(path, nullptr, error, size);
+  play_lock_release(&lock);
+  if (removed)
+    printf("The saved game %s is removed.\n", shown_text(path));
+  return removed;
 }
 
 /* qovarn --export-html FILE PAGE: needs no terminal at all. */
@@ -70,43 +79,51 @@ static bool write_page(const options_t *o, char *error, size_t size)
   return written;
 }
 
-/* Does what o asks for; false, with error set, when it failed. */
-static bool run(const options_t *o, char *error, size_t size)
+/* Does what o asks for; what failed goes into failed. */
+static void run(const options_t *o, session_failures_t *failed)
 {
-  if (o->help) {
+  char error[ERROR_SIZE];
+  bool ok = true;
+  if (o->help)
     fputs(USAGE, stdout);
-    return true;
-  }
-  if (o->version) {
+  else if (o->version)
     printf("qovarn %s\n", QOVARN_VERSION);
-    return true;
-  }
-  if (o->scores)
-    return print_scores(error, size);
-  if (o->discard)
-    return discard_saved_game(error, size);
-  if (o->export_path)
-    return write_page(o, error, size);
-  return session_play(o, error, size);
+  else if (o->scores)
+    ok = print_scores(error, sizeof error);
+  else if (o->discard)
+    ok = discard_saved_game(error, sizeof error);
+  else if (o->export_path)
+    ok = write_page(o, error, sizeof error);
+  else
+    session_play(o, failed);
+  if (!ok)
+    session_failure_add(failed, error);
 }
 
 int main(int argc, char *argv[])
 {
+  /* A file size limit makes a write fail (EFBIG) as a full disk does,
+   * rather than end the program with the terminal left raw. */
+  signal(SIGXFSZ, SIG_IGN);
   char error[ERROR_SIZE];
+  session_failures_t failed = {};
   options_t o;
-  bool ok = parse_options(argc, argv, &o, error, sizeof error) && run(&o, error, sizeof error);
+  if (parse_options(argc, argv, &o, error, sizeof error))
+    run(&o, &failed);
+  else
+    session_failure_add(&failed, error);
   /* Whatever went to standard output (the usage, the version, the scores)
    * must have reached it. */
-  const int unwritten = ok ? close_standard_output() : 0;
+  const int unwritten = failed.count == 0 ? close_standard_output() : 0;
   if (unwritten != 0) {
     snprintf(error, sizeof error, "Cannot write to standard output: %s", strerror(unwritten));
-    ok = false;
+    session_failure_add(&failed, error);
   }
-  if (!ok)
-    fprintf(stderr, "Error: %s\n", error);
+  for (int i = 0; i < failed.count; i++)
+    fprintf(stderr, "Error: %s\n", failed.text[i]);
   /* After a signal the program ends as the signal would have ended it;
    * its handling is back as it was when the program started. */
   if (const int signal = terminal_stopping_signal())
     raise(signal);
-  return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+  return failed.count == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -13,6 +13,11 @@
  * game that can be saved (played, not replayed, and not yet over) they
  * first save it as S does: the game only marks the signal, and its wait
  * for a key sees the mark.
+ *
+ * A game played keeps its files under HOME: the saved game, its lock and
+ * the scores. It touches only the saved game it resumed (held under the
+ * lock while it plays) or wrote; at its end the score is kept before that
+ * saved game is removed, so a kill between the two loses neither.
  */
 #include "session.h"
 
@@ -28,9 +33,11 @@
 #include "draw_dungeon.h"
 #include "game_rules.h"
 #include "game_view.h"
+#include "home_file.h"
 #include "keyboard.h"
 #include "keys.h"
 #include "message_log.h"
+#include "play_lock.h"
 #include "progress.h"
 #include "recording.h"
 #include "save_file.h"
@@ -54,6 +61,10 @@ static constexpr int END_QUIET_MS = 300;
  * code. */
 static constexpr int STOP_KEY = -2;
 static_assert(STOP_KEY != ERR, "a stop is no key, and no timeout either");
+
+/* Names tried beside the saved game for a game that a signal ends while
+ * another game is saved: ".1" to this. */
+static constexpr int BESIDE_MAX = 99;
 
 /* How the game began. */
 typedef enum game_began {
@@ -95,12 +106,21 @@ typedef struct session {
    * the rules took go into save, to be written to save_path. */
   saved_game_t save;
   char save_path[PATH_MAX];
-  bool keys_lost;    /* a key could not be kept, so the game can no longer be saved */
-  bool save_written; /* the last save worked: save_path holds the game as it ends */
-  bool scored;       /* the game is over and table holds its score */
+  saved_game_file_t own;   /* the file resumed: the one saved game it may replace or remove */
+  play_lock_t lock;        /* held while the game resumed is played; fd -1 when not */
+  bool keys_lost;          /* a key could not be kept, so the game can no longer be saved */
+  bool save_written;       /* the last save worked: saved_in holds the game as it ends */
+  char saved_in[PATH_MAX]; /* save_path, or a name beside it when another game has that */
+  bool scored;             /* the game is over and table holds its score */
   score_table_t table;
-  char end_error[ERROR_SIZE]; /* what went wrong as play ended, once the terminal is back */
+  session_failures_t *failed; /* what went wrong, told once the terminal is back */
 } session_t;
+
+void session_failure_add(session_failures_t *f, const char *message)
+{
+  const int at = f->count < SESSION_FAILURES_MAX ? f->count++ : SESSION_FAILURES_MAX - 1;
+  snprintf(f->text[at], sizeof f->text[at], "%s", message);
+}
 
 /* Makes curses take width x height as the size of the screen. */
 static bool set_screen_size(int width, int height)
@@ -234,29 +254,82 @@ static int screen_key(int key, game_view_t *v, const message_log_t *log)
   }
 }
 
-/* Saves the game to s->save_path; true when play is to stop, saved or
- * not: a stop (a signal, or input gone) ends it whatever happens, and the
- * reason for a save that failed waits in s->end_error. A save that fails
- * on S puts its reason on the message line, and the game goes on. */
+/* True when the file at s->save_path is the saved game this game resumed. */
+static bool owns_saved_game(const session_t *s)
+{
+  saved_game_file_t now;
+  return s->began == BEGAN_RESUMED && saved_game_file_at(s->save_path, &now) &&
+         now.device == s->own.device && now.inode == s->own.inode;
+}
+
+/* Saves the game where no file has a name yet, beside the saved game
+ * (its name and ".1", ".2", ...): for a stop while another game is saved,
+ * since this game cannot go on to wait for it. */
+static bool save_beside(session_t *s, char *why, size_t size)
+{
+  for (int n = 1; n <= BESIDE_MAX; n++) {
+    if (static_cast<size_t>(snprintf(s->saved_in, sizeof s->saved_in, "%s.%d", s->save_path, n)) >=
+        sizeof s->saved_in)
+      break;
+    if (saved_game_write_new(s->saved_in, &s->save, why, size))
+      return true;
+    if (errno != EEXIST)
+      return false;
+  }
+  snprintf(why, size, "another game is saved there, and every name beside it is taken");
+  return false;
+}
+
+/* Writes the saved game. The game resumed replaces its own saved game;
+ * any other takes the name only while no saved game has it, so one game
+ * never replaces another's. False with errno EEXIST when another game's
+ * saved game is in the way, and this is no stop. */
+static bool write_saved_game(session_t *s, bool stop, char *why, size_t size)
+{
+  snprintf(s->saved_in, sizeof s->saved_in, "%s", s->save_path);
+  if (s->keys_lost) {
+    snprintf(why, size, "it holds more keys than a saved game can");
+    errno = 0;
+    return false;
+  }
+  if (owns_saved_game(s))
+    return saved_game_write(s->save_path, &s->save, why, size);
+  if (saved_game_write_new(s->save_path, &s->save, why, size))
+    return true;
+  return errno == EEXIST && stop && save_beside(s, why, size);
+}
+
+/* Saves the game; true when play is to stop, saved or not: a stop (a
+ * signal, or input gone) ends it whatever happens, and the reason for a
+ * save that failed goes into s->failed. A save that fails on S puts its
+ * reason on the message line, and the game goes on. */
 static bool save_game(session_t *s, bool stop)
 {
-  char why[ERROR_SIZE] = "it holds more keys than a saved game can";
-  s->save_written = !s->keys_lost && saved_game_write(s->save_path, &s->save, why, sizeof why);
+  char why[ERROR_SIZE] = "";
+  s->save_written = write_saved_game(s, stop, why, sizeof why);
   if (s->save_written || stop) {
     s->ended = stop ? ENDED_STOPPED : ENDED_SAVED;
-    if (!s->save_written)
-      snprintf(s->end_error, sizeof s->end_error, "Cannot save the game in %s: %s",
-               shown_text(s->save_path), why);
+    if (!s->save_written) {
+      char line[ERROR_SIZE];
+      snprintf(line, sizeof line, "Cannot save the game in %s: %s", shown_text(s->save_path),
+               why);
+      session_failure_add(s->failed, line);
+    }
     return true;
   }
   char line[MESSAGE_SIZE];
-  snprintf(line, sizeof line, "Cannot save the game: %s.", why);
+  if (errno == EEXIST)
+    snprintf(line, sizeof line, "Cannot save the game: another game is saved already. Q quits.");
+  else
+    snprintf(line, sizeof line, "Cannot save the game: %s.", why);
   view_ask(line);
   return false;
 }
 
-/* The score of the game that just ended, into s->table, and its saved
- * game, if it had one, removed: it is over. */
+/* The score of the game that just ended, into s->table, and then, once
+ * the score is kept, the saved game it resumed removed: it is over. A
+ * saved game that another game wrote stays, and so does its own when the
+ * score could not be kept, to be ended again. */
 static void end_game(session_t *s)
 {
   const game_t *g = &s->game;
@@ -267,12 +340,18 @@ static void end_game(session_t *s)
                    .turns = g->player_turns,
                    .depth = g->depth};
   score_set_date(&score, time(nullptr));
-  char removal[ERROR_SIZE] = "";
-  const bool removed = saved_game_remove(s->save_path, removal, sizeof removal);
   s->ended = ENDED_OVER;
-  s->scored = scores_add(s->scores, &score, &s->table, s->end_error, sizeof s->end_error);
-  if (!removed)
-    snprintf(s->end_error, sizeof s->end_error, "%s", removal);
+  char why[ERROR_SIZE] = "";
+  s->scored = scores_add(s->scores, &score, &s->table, why, sizeof why);
+  const bool resumed = s->began == BEGAN_RESUMED;
+  if (!s->scored) {
+    const size_t used = strlen(why);
+    if (resumed)
+      snprintf(why + used, sizeof why - used, "; the saved game stays, to be ended again");
+    session_failure_add(s->failed, why);
+  } else if (resumed && !saved_game_remove(s->save_path, &s->own, why, sizeof why)) {
+    session_failure_add(s->failed, why);
+  }
 }
 
 /* Gives key to the rules, keeping what the player is told and, for a game
@@ -345,32 +424,63 @@ static bool play(session_t *s)
 /* What the terminal, given back, is told as the session ends: the saved
  * game's place, unless the terminal is gone (a hangup, or input gone), or
  * the table with this game's score, unless a signal ends the program as
- * it would have. False, with error set, when saving, scoring or removing
- * the saved game failed. */
-static bool report_end(session_t *s, char *error, size_t size)
+ * it would have. */
+static void report_end(session_t *s)
 {
   const int signal = terminal_stopping_signal();
   const bool gone = signal == SIGHUP || (s->ended == ENDED_STOPPED && signal == 0);
-  if (s->save_written && !gone)
+  if (s->save_written && !gone && strcmp(s->saved_in, s->save_path) == 0) {
     printf("The game is saved in %s: run qovarn to go on with it.\n", shown_text(s->save_path));
+  } else if (s->save_written && !gone) {
+    printf("The game is saved in %s, ", shown_text(s->saved_in));
+    printf("since another game is saved in %s: once that one is over, ", shown_text(s->save_path));
+    printf("rename this one to %s and run qovarn to go on with it.\n", shown_text(s->save_path));
+  }
   if (s->scored && signal == 0) {
     scores_warn(stderr, s->scores, &s->table);
     scores_print(stdout, &s->table);
   }
-  if (s->end_error[0] == '\0')
-    return true;
-  snprintf(error, size, "%s", s->end_error);
-  return false;
+}
+
+/* Reads the saved game for the game resumed, under its lock, and
+ * remembers which file it came from. SAVED_GAME_NOT_A_FILE too when the
+ * lock is held by another qovarn or cannot be taken, error saying which. */
+static saved_game_found_t take_saved_game(session_t *s, char *error, size_t size)
+{
+  saved_game_file_t there;
+  if (!saved_game_file_at(s->save_path, &there) && errno == ENOENT)
+    return SAVED_GAME_NONE;
+  if (!play_lock_take(&s->lock, s->save_path, error, size))
+    return SAVED_GAME_NOT_A_FILE;
+  /* With the lock held the file stays as it is read: a game that saves it
+   * anew holds the lock, and any other saves only where no saved game is. */
+  const saved_game_found_t found = saved_game_read(s->save_path, &s->save, error, size);
+  if (found == SAVED_GAME_READ && !saved_game_file_at(s->save_path, &s->own)) {
+    saved_game_free(&s->save);
+    return SAVED_GAME_NONE; /* ended meanwhile by the game that held the lock */
+  }
+  if (found != SAVED_GAME_READ)
+    play_lock_release(&s->lock);
+  return found;
 }
 
 /* Reads the saved game, if there is one, for it to be resumed: a damaged
- * one, or one that o would start another game beside, is refused and
- * left where it is. A replay needs no HOME, and so no saved game. */
+ * one, one being played elsewhere, or one that o would start another game
+ * beside, is refused and left where it is. A game played needs a HOME to
+ * keep its files in; a replay needs none, and so no saved game. */
 static bool find_saved_game(const options_t *o, session_t *s, char *error, size_t size)
 {
   if (!saved_game_path(s->save_path, sizeof s->save_path, error, size))
     return o->replay_path != nullptr;
-  const saved_game_found_t found = saved_game_read(s->save_path, &s->save, error, size);
+  /* Made only once the game is sure to start; wrong already, it stops it. */
+  if (!o->replay_path && !home_file_dir_ready(false, error, size) && error[0] != '\0')
+    return false;
+  const bool new_game = options_new_game(o) != nullptr;
+  const saved_game_found_t found = new_game
+                                       ? saved_game_read(s->save_path, &s->save, error, size)
+                                       : take_saved_game(s, error, size);
+  if (found == SAVED_GAME_NOT_A_FILE)
+    return o->replay_path != nullptr;
   if (const char *option = found != SAVED_GAME_NONE ? options_new_game(o) : nullptr) {
     snprintf(error, size,
              "a saved game waits in %s, so %s cannot start another: run qovarn alone to "
@@ -490,12 +600,16 @@ static bool prepare(const options_t *o, session_t *s, char *error, size_t size)
         !recording_fits(&s->replay, o->replay_path, error, size))
       return false;
   }
-  /* A game keeps its score; a replay shows one already played. */
-  if (s->began != BEGAN_REPLAY && !scores_path(s->scores, sizeof s->scores, error, size))
+  /* A game keeps its score, so a scores file it could not keep it in
+   * stops it now; a replay shows one already played. */
+  if (s->began != BEGAN_REPLAY && (!scores_path(s->scores, sizeof s->scores, error, size) ||
+                                   !scores_check(s->scores, error, size)))
     return false;
   if (s->began == BEGAN_RESUMED && !resume_game(s, o->reveal, error, size))
     return false;
   if (!terminal_is_usable(SCREEN_WIDTH, SCREEN_HEIGHT, error, size))
+    return false;
+  if (s->began != BEGAN_REPLAY && !home_file_dir_ready(true, error, size))
     return false;
   switch (s->began) {
   case BEGAN_NEW:
@@ -544,33 +658,42 @@ static bool play_on_screen(session_t *s, char *error, size_t size)
   return played;
 }
 
-/* Releases what s holds. A recording of a game that goes on, or never
+/* Releases what s holds, the lock last: the score is kept and the saved
+ * game removed by then. A recording of a game that goes on, or never
  * began, keeps the keys so far, without "end"; one of a game over is
- * finished: false, with error set, when that fails and ok was true. */
-static bool release(session_t *s, bool ok, char *error, size_t size)
+ * finished. A recording that failed, then or on the way, is told. */
+static void release(session_t *s)
 {
   view_free(&s->view);
   game_end(&s->game);
   recording_free(&s->replay);
   saved_game_free(&s->save);
-  if (!s->record)
-    return ok;
-  if (s->ended == ENDED_NOT_PLAYED || s->ended == ENDED_SAVED || s->ended == ENDED_STOPPED) {
+  bool recorded = true;
+  if (s->record &&
+      (s->ended == ENDED_NOT_PLAYED || s->ended == ENDED_SAVED || s->ended == ENDED_STOPPED)) {
     recording_close(s->record);
-    return ok;
+    recorded = s->record->error == 0;
+  } else if (s->record) {
+    recorded = recording_finish(s->record);
   }
-  if (!recording_finish(s->record) && ok) {
-    snprintf(error, size, "Cannot write recording %s: %s; it holds the first %u keys",
+  if (!recorded) {
+    char line[ERROR_SIZE];
+    snprintf(line, sizeof line, "Cannot write recording %s: %s; it holds the first %u keys",
              s->shown_record_path, strerror(s->record->error), s->record->keys);
-    return false;
+    session_failure_add(s->failed, line);
   }
-  return ok;
+  play_lock_release(&s->lock);
 }
 
-bool session_play(const options_t *o, char *error, size_t size)
+void session_play(const options_t *o, session_failures_t *failed)
 {
   session_t s = {};
-  const bool ok =
-      prepare(o, &s, error, size) && play_on_screen(&s, error, size) && report_end(&s, error, size);
-  return release(&s, ok, error, size);
+  s.lock = {.fd = -1};
+  s.failed = failed;
+  char error[ERROR_SIZE];
+  if (prepare(o, &s, error, sizeof error) && play_on_screen(&s, error, sizeof error))
+    report_end(&s);
+  else
+    session_failure_add(failed, error);
+  release(&s);
 }

@@ -108,6 +108,25 @@ TEST(FileReplace, AnAbandonedFileLeavesTheOldOneAsItWas)
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"page.html"});
 }
 
+/* A commit that takes only a free name: a saved game never replaces one
+ * that another game wrote, even when both commit at the same moment. */
+TEST(FileReplace, ACommitOfANewFileNeverTakesANameInUse)
+{
+  TempDir dir;
+  const std::string path = dir.path() + "/game";
+  file_replacement_t first, second;
+  ASSERT_TRUE(file_replace_open(&first, path.c_str(), FILE_REPLACE_NEW_MODE)) << strerror(errno);
+  ASSERT_TRUE(file_replace_open(&second, path.c_str(), FILE_REPLACE_NEW_MODE)) << strerror(errno);
+  fputs("the first", first.f);
+  fputs("the second", second.f);
+  ASSERT_TRUE(file_replace_commit_new(&first)) << strerror(errno);
+  errno = 0;
+  EXPECT_FALSE(file_replace_commit_new(&second));
+  EXPECT_EQ(errno, EEXIST) << strerror(errno);
+  EXPECT_EQ(read_text(path), "the first");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"game"}) << "nothing left beside it";
+}
+
 TEST(FileReplace, WhatAnOpenWouldRefuseIsRefused)
 {
   TempDir dir;

@@ -5,16 +5,27 @@
  * stopped. The saved game goes when its game ends; while it waits, options
  * that would start another game are refused, and a damaged one is refused
  * and kept. Every game that ends adds a line to the scores file, with the
- * table printed once the terminal is given back.
+ * table printed once the terminal is given back. Two games on one HOME
+ * never take each other's saved game, and one saved game is played in one
+ * terminal at a time; what cannot hold a game stops it before play.
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "draw_dungeon.h"
 #include "game_rules.h"
@@ -25,6 +36,7 @@
 #include "run_program.h"
 #include "save_file.h"
 #include "saved_game.h"
+#include "scores.h"
 #include "seed_search.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
@@ -466,11 +478,12 @@ TEST(SavedGames, AFailedSaveKeepsTheGameGoingAndTheSaveBefore)
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
   }
   const std::string before = read_text(save_file_of(dir));
-  /* Under a file-size limit of 512 bytes, with its signal ignored, the
-   * saved game outgrows what may be written after enough rests. */
+  /* Under a file-size limit of 512 bytes the saved game outgrows what may
+   * be written after enough rests; the limit's signal, which would end the
+   * game with the terminal raw, is ignored by the game itself. */
   std::vector<std::string> rests(RESTS, ".");
   rests.push_back("S");
-  QovarnPane t(dir, "", 80, 24, {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh"});
+  QovarnPane t(dir, "", 80, 24, {"sh", "-c", "ulimit -f 1; exec \"$@\"", "sh"});
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   t.send_keys(rests);
   const std::string why = "Cannot save the game: " + std::string(strerror(EFBIG)) + ".";
@@ -487,6 +500,357 @@ TEST(SavedGames, AFailedSaveKeepsTheGameGoingAndTheSaveBefore)
             std::string::npos)
       << t.error_output();
   EXPECT_EQ(read_text(save_file_of(dir)), before) << "the save before is kept";
+}
+
+/* ---- two games on one HOME ---- */
+
+/* A saved game of seed, one rest in, written into dir's HOME as the game
+ * writes it; its text. */
+std::string write_saved_game(const TempDir &dir, uint32_t seed)
+{
+  std::filesystem::create_directories(dir.save_dir());
+  saved_game_t save;
+  EXPECT_TRUE(saved_game_begin(&save, seed, 1, nullptr));
+  EXPECT_TRUE(saved_game_add_key(&save, '.'));
+  char error[256] = "";
+  EXPECT_TRUE(saved_game_write(save_file_of(dir).c_str(), &save, error, sizeof error)) << error;
+  saved_game_free(&save);
+  return read_text(save_file_of(dir));
+}
+
+bool holds_seed(const std::string &saved, uint32_t seed)
+{
+  return saved.find("\nseed " + std::to_string(seed) + "\n") != std::string::npos;
+}
+
+/* Whether the status line says the game of seed is on the screen. */
+bool shows_seed(const Screen &s, uint32_t seed)
+{
+  const std::string tail = "Seed " + std::to_string(seed);
+  return shows_map(s) && s[23].find(tail) == s[23].size() - tail.size();
+}
+
+/* Ten sound lines: more than a file-size limit of 512 bytes allows. */
+void fill_scores(const TempDir &dir)
+{
+  std::filesystem::create_directories(dir.save_dir());
+  std::string lines;
+  for (int i = 0; i < 10; i++)
+    lines += "2025-03-04T21:07:42+0100 seed " + std::to_string(100 + i) +
+             " won kills 1 turns 5 depth 1\n";
+  write_text(scores_file(dir), lines);
+}
+
+/* Under a file-size limit of 512 bytes; the game ignores its signal. */
+const std::vector<std::string> LIMIT_512 = {"sh", "-c", "ulimit -f 1; exec \"$@\"", "sh"};
+
+TEST(SharedHome, OneGameNeverReplacesOrRemovesAnothersSavedGame)
+{
+  TempDir dir;
+  /* Three games begin while no game is saved; the first saves. */
+  QovarnPane first(dir, "--seed 5 --monsters 1");
+  QovarnPane second(dir, "--seed 9 --monsters 1");
+  QovarnPane third(dir, "--seed 11 --monsters 1");
+  for (const QovarnPane *p : {&first, &second, &third})
+    ASSERT_TRUE(shows_map(p->wait_for(shows_map)));
+  first.send_keys({"S"});
+  ASSERT_EQ(first.wait_for_exit(), 0) << first.error_output();
+  const std::string saved = read_text(save_file_of(dir));
+  ASSERT_TRUE(holds_seed(saved, 5)) << saved;
+
+  /* The second's S is refused and its game goes on; quit, it keeps its
+   * score and leaves the first game's save where it is. */
+  second.send_keys({"S"});
+  const std::string refused =
+      row_of("Cannot save the game: another game is saved already. Q quits.");
+  Screen s = second.wait_for([&](const Screen &now) { return now[0] == refused; });
+  EXPECT_EQ(s[0], refused) << show(s);
+  EXPECT_TRUE(shows_seed(s, 9)) << show(s);
+  EXPECT_EQ(read_text(save_file_of(dir)), saved);
+  second.send_keys({"Q", "y"});
+  EXPECT_EQ(second.wait_for_exit(), 0) << second.error_output();
+  EXPECT_EQ(read_text(save_file_of(dir)), saved) << "not the second game's to remove";
+  std::vector<std::string> lines = lines_of(scores_file(dir));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(" seed 9 quit "), std::string::npos) << lines[0];
+
+  /* A signal cannot wait for the player: the third game is saved beside. */
+  third.send_signal(SIGTERM);
+  EXPECT_EQ(third.wait_for_exit(), 128 + SIGTERM);
+  EXPECT_EQ(third.error_output().find("Error"), std::string::npos) << third.error_output();
+  const std::string beside = save_file_of(dir) + ".1";
+  EXPECT_TRUE(holds_seed(read_text(beside), 11));
+  s = third.wait_for([](const Screen &now) { return !shows_map(now); });
+  EXPECT_EQ(rows_starting(s, "The game is saved in " + beside + ", since").size(), 1u) << show(s);
+  EXPECT_EQ(read_text(save_file_of(dir)), saved);
+
+  /* The first game resumes, and its end removes its own saved game. */
+  QovarnPane again(dir, "");
+  EXPECT_TRUE(shows_seed(again.wait_for(shows_map), 5));
+  again.send_keys({"Q", "y"});
+  EXPECT_EQ(again.wait_for_exit(), 0) << again.error_output();
+  EXPECT_FALSE(std::filesystem::exists(save_file_of(dir)));
+  EXPECT_TRUE(holds_seed(read_text(beside), 11)) << "the third game is kept";
+  EXPECT_EQ(lines_of(scores_file(dir)).size(), 2u);
+}
+
+TEST(SharedHome, ASavedGameIsPlayedInOneTerminalAtATime)
+{
+  const uint32_t seed = seed_surviving(2);
+  TempDir dir;
+  const std::string saved = write_saved_game(dir, seed);
+  std::optional<QovarnPane> first;
+  first.emplace(dir, "");
+  ASSERT_TRUE(shows_seed(first->wait_for(shows_map), seed));
+
+  char host[256] = "";
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::string head = "Error: the saved game " + save_file_of(dir) +
+                           " is being played by another qovarn (terminal /dev/";
+  const std::string tail =
+      " on " + std::string(host) + "): go on with it there, or wait until it ends\n";
+  for (const char *args : {"", "--discard"}) {
+    SCOPED_TRACE(args);
+    QovarnPane second(dir, args);
+    EXPECT_EQ(second.wait_for_exit(), 1);
+    const std::string err = second.error_output();
+    EXPECT_EQ(err.substr(0, head.size()), head) << err;
+    EXPECT_TRUE(err.size() > tail.size() && err.substr(err.size() - tail.size()) == tail) << err;
+    EXPECT_TRUE(second.settings_kept());
+    EXPECT_FALSE(second.alternate_screen()) << "refused before the screen";
+    EXPECT_EQ(read_text(save_file_of(dir)), saved);
+  }
+
+  /* A game killed outright holds nothing: the next qovarn resumes it, and
+   * once it is over there is nothing left to resume and score again. */
+  first->send_signal(SIGKILL);
+  EXPECT_EQ(first->wait_for_exit(), 128 + SIGKILL);
+  first.reset();
+  QovarnPane next(dir, "");
+  ASSERT_TRUE(shows_seed(next.wait_for(shows_map), seed));
+  next.send_keys({"Q", "y"});
+  EXPECT_EQ(next.wait_for_exit(), 0) << next.error_output();
+  EXPECT_FALSE(std::filesystem::exists(save_file_of(dir)));
+  EXPECT_EQ(lines_of(scores_file(dir)).size(), 1u);
+}
+
+/* True when every line of the scores file is a sound one. */
+bool scores_sound(const TempDir &dir)
+{
+  for (const std::string &line : lines_of(scores_file(dir))) {
+    score_t s;
+    if (!score_parse(line.c_str(), &s))
+      return false;
+  }
+  return true;
+}
+
+TEST(SharedHome, TheScoreIsKeptBeforeTheSavedGameGoes)
+{
+  const uint32_t seed = seed_surviving(2);
+  TempDir dir;
+  const std::string saved = write_saved_game(dir, seed);
+  /* Another qovarn reading the scores for long holds their lock: the game
+   * that ends waits for it with its saved game still there, and a kill
+   * there loses nothing. */
+  const int scores = open(scores_file(dir).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(scores, 0);
+  ASSERT_EQ(flock(scores, LOCK_SH), 0);
+  {
+    QovarnPane t(dir, "");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys({"Q", "y"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(t.has_ended()) << "it waits for the lock";
+    EXPECT_EQ(read_text(save_file_of(dir)), saved);
+    t.send_signal(SIGKILL);
+    EXPECT_EQ(t.wait_for_exit(), 128 + SIGKILL);
+  }
+  EXPECT_EQ(read_text(save_file_of(dir)), saved);
+  EXPECT_EQ(read_text(scores_file(dir)), "");
+  close(scores);
+
+  /* Killed at any moment of its last steps, the game is kept: as its
+   * saved game, whole, or as its score. A long scores file, read back
+   * whole under the lock, draws those steps out. */
+  std::string many;
+  for (int i = 0; i < 20000; i++)
+    many += "2025-03-04T21:07:42+0100 seed " + std::to_string(i) + " lost kills 0 turns 9 depth 1\n";
+  write_text(scores_file(dir), many);
+  for (int round = 0; round < 16; round++) {
+    SCOPED_TRACE("kill " + std::to_string(2 * round) + " ms after the quit");
+    write_text(save_file_of(dir), saved);
+    const size_t scored = lines_of(scores_file(dir)).size();
+    QovarnPane t(dir, "");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys({"Q", "y"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * round));
+    try {
+      t.send_signal(SIGKILL);
+    } catch (const std::runtime_error &) {
+      /* It ended first. */
+    }
+    t.wait_for_exit();
+    const bool kept = std::filesystem::exists(save_file_of(dir));
+    if (kept) {
+      EXPECT_EQ(read_text(save_file_of(dir)), saved);
+    }
+    EXPECT_TRUE(kept || lines_of(scores_file(dir)).size() == scored + 1) << "the game is lost";
+    EXPECT_TRUE(scores_sound(dir)) << read_text(scores_file(dir));
+  }
+}
+
+TEST(SharedHome, WhatCannotHoldAGameStopsItBeforePlayWithOneErrorLine)
+{
+  /* Each run under a time limit: a FIFO or a device read would hang. */
+  using Setup = std::function<void(const TempDir &)>;
+  const Setup fifo_game = [](const TempDir &d) {
+    std::filesystem::create_directories(d.save_dir());
+    ASSERT_EQ(mkfifo(save_file_of(d).c_str(), 0600), 0);
+  };
+  const Setup folder_game = [](const TempDir &d) {
+    std::filesystem::create_directories(save_file_of(d));
+  };
+  const Setup fifo_scores = [](const TempDir &d) {
+    std::filesystem::create_directories(d.save_dir());
+    ASSERT_EQ(mkfifo(scores_file(d).c_str(), 0600), 0);
+  };
+  const Setup zero_scores = [](const TempDir &d) {
+    std::filesystem::create_directories(d.save_dir());
+    std::filesystem::create_symlink("/dev/zero", scores_file(d));
+  };
+  const Setup folder_scores = [](const TempDir &d) {
+    std::filesystem::create_directories(scores_file(d));
+  };
+  const Setup folder_scores_and_save = [](const TempDir &d) {
+    write_saved_game(d, 3);
+    std::filesystem::create_directories(scores_file(d));
+  };
+  const Setup file_for_folder = [](const TempDir &d) { write_text(d.save_dir(), "a file"); };
+  const Setup home_file = [](const TempDir &d) { write_text(d.path() + "/home", "a file"); };
+  const Setup nothing = [](const TempDir &) {};
+  const std::string game_fifo = "Error: {HOME}/.qovarn/game is a FIFO, not a saved game: move it "
+                                "away or remove it, and qovarn can save games there";
+  const std::string game_folder = "Error: {HOME}/.qovarn/game is a directory, not a saved game: "
+                                  "move it away or remove it, and qovarn can save games there";
+  const std::string scores_is = "Error: the scores file {HOME}/.qovarn/scores is ";
+  const std::string scores_tail = ", not a file: move it away or remove it";
+  const std::string not_folder = "Error: {HOME}/.qovarn is not a directory: qovarn keeps its "
+                                 "saved game and scores in it, so move it away or remove it";
+  struct Row {
+    const char *name;
+    Setup setup;
+    const char *args;
+    std::string error; /* {HOME} stands for the test's directory */
+    const char *home;  /* HOME under it, or null for itself */
+  };
+  const Row rows[] = {
+      {"a FIFO for the saved game, resumed", fifo_game, "", game_fifo, nullptr},
+      {"a FIFO for the saved game, a new game", fifo_game, "--seed 1", game_fifo, nullptr},
+      {"a FIFO for the saved game, discarded", fifo_game, "--discard", game_fifo, nullptr},
+      {"a folder for the saved game, a new game", folder_game, "--seed 1", game_folder, nullptr},
+      {"a folder for the saved game, discarded", folder_game, "--discard", game_folder, nullptr},
+      {"a FIFO for the scores, a game", fifo_scores, "--seed 1",
+       scores_is + "a FIFO" + scores_tail, nullptr},
+      {"a FIFO for the scores, the table", fifo_scores, "--scores",
+       scores_is + "a FIFO" + scores_tail, nullptr},
+      {"the scores a link to /dev/zero, the table", zero_scores, "--scores",
+       scores_is + "a device" + scores_tail, nullptr},
+      {"the scores a link to /dev/zero, a game", zero_scores, "--seed 1",
+       scores_is + "a device" + scores_tail, nullptr},
+      {"scores that cannot be written, a game", folder_scores, "--seed 1",
+       scores_is + "a directory" + scores_tail, nullptr},
+      {"scores that cannot be written, a saved game", folder_scores_and_save, "",
+       scores_is + "a directory" + scores_tail, nullptr},
+      {"a file for the folder, a new game", file_for_folder, "--seed 1", not_folder, nullptr},
+      {"a file for the folder, resumed", file_for_folder, "", not_folder, nullptr},
+      {"a file for the folder, discarded", file_for_folder, "--discard", not_folder, nullptr},
+      {"a HOME that is missing", nothing, "--seed 1",
+       "Error: HOME is {HOME}/none, which does not exist: qovarn keeps its saved game and scores "
+       "there",
+       "/none"},
+      {"a HOME that is a file", home_file, "",
+       "Error: HOME is {HOME}/home, which is not a directory: qovarn keeps its saved game and "
+       "scores there",
+       "/home"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    r.setup(dir);
+    /* What is no file is not read here either. */
+    const bool regular = std::filesystem::is_regular_file(save_file_of(dir));
+    const std::string saved = regular ? read_text(save_file_of(dir)) : "";
+    const std::string home = dir.path() + (r.home ? r.home : "");
+    const RunResult run = run_program(qovarn_argv(r.args, {"timeout", "10"}),
+                                      environment({"HOME"}, {"HOME=" + home}), dir.path());
+    std::string error = r.error;
+    error.replace(error.find("{HOME}"), 6, dir.path());
+    EXPECT_EQ(run.status, 1) << "124 is the time limit's";
+    EXPECT_EQ(run.err, error + "\n");
+    EXPECT_EQ(run.out, "");
+    if (regular) {
+      EXPECT_EQ(read_text(save_file_of(dir)), saved);
+    }
+  }
+
+  /* A folder that cannot be made stops the game once the terminal is
+   * known to be fit, still before the screen. */
+  struct stat st;
+  if (stat("/sys", &st) != 0 || !S_ISDIR(st.st_mode))
+    GTEST_SKIP() << "no /sys to be refused a folder in";
+  TempDir dir;
+  QovarnPane t(dir, "--seed 1", 80, 24, {"env", "HOME=/sys"});
+  EXPECT_EQ(t.wait_for_exit(), 1);
+  const std::string made = "Error: Cannot make /sys/.qovarn for the saved game and scores: ";
+  EXPECT_EQ(t.error_output().substr(0, made.size()), made) << t.error_output();
+  EXPECT_TRUE(t.settings_kept());
+  EXPECT_FALSE(t.alternate_screen());
+}
+
+TEST(SharedHome, AFileSizeLimitAtTheScoreKeepsTheSavedGame)
+{
+  const uint32_t seed = seed_surviving(2);
+  TempDir dir;
+  const std::string saved = write_saved_game(dir, seed);
+  fill_scores(dir);
+  const std::string scores = read_text(scores_file(dir));
+  QovarnPane t(dir, "", 80, 24, LIMIT_512);
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  t.send_keys({"Q", "y"});
+  EXPECT_EQ(t.wait_for_exit(), 1);
+  EXPECT_EQ(t.error_output(), "Error: Cannot add the score to " + scores_file(dir) + ": " +
+                                  strerror(EFBIG) + "; the saved game stays, to be ended again\n");
+  EXPECT_TRUE(t.settings_kept());
+  EXPECT_TRUE(t.cursor_visible());
+  EXPECT_EQ(read_text(save_file_of(dir)), saved);
+  EXPECT_EQ(read_text(scores_file(dir)), scores);
+}
+
+TEST(SharedHome, EveryFailureAtTheEndIsToldOnALineOfItsOwn)
+{
+  /* A score and a recording that outgrow the limit: both are told. */
+  constexpr int RESTS = 80;
+  const uint32_t seed = seed_surviving(RESTS + 1);
+  ASSERT_NE(seed, 0u);
+  TempDir dir;
+  fill_scores(dir);
+  QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 1 --record game.rec", 80, 24,
+               LIMIT_512);
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  std::vector<std::string> keys(RESTS, ".");
+  keys.insert(keys.end(), {"Q", "y"});
+  t.send_keys(keys);
+  EXPECT_EQ(t.wait_for_exit(), 1);
+  const std::string score =
+      "Error: Cannot add the score to " + scores_file(dir) + ": " + strerror(EFBIG) + "\n";
+  const std::string recording = "Error: Cannot write recording game.rec: " +
+                                std::string(strerror(EFBIG)) + "; it holds the first ";
+  const std::string err = t.error_output();
+  EXPECT_EQ(err.substr(0, score.size()), score) << err;
+  EXPECT_EQ(err.substr(std::min(err.size(), score.size()), recording.size()), recording) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_TRUE(t.settings_kept());
 }
 
 } // namespace

@@ -522,14 +522,15 @@ TEST(ExportHtml, WhatAReplayRefusesIsRefusedInItsWords)
     const char *name;
     std::string recording;
     std::string home; /* HOME under dir; dir itself when empty */
+    int status;       /* 255 is the save file's, as everywhere */
   };
   const Row rows[] = {
-      {"a missing recording", "none.rec", ""},
-      {"a damaged recording", "damaged.rec", ""},
-      {"a recording that stops before its game", "short.rec", ""},
-      {"a recording with keys after its game", "long.rec", ""},
-      {"a recording made on another saved level", "saved.rec", ""},
-      {"a recording of a saved level with no save file", "saved.rec", "nosave"},
+      {"a missing recording", "none.rec", "", 1},
+      {"a damaged recording", "damaged.rec", "", 1},
+      {"a recording that stops before its game", "short.rec", "", 1},
+      {"a recording with keys after its game", "long.rec", "", 1},
+      {"a recording made on another saved level", "saved.rec", "", 1},
+      {"a recording of a saved level with no save file", "saved.rec", "nosave", 255},
   };
   const std::set<std::string> before = names_in(dir.path());
   for (const Row &r : rows) {
@@ -537,7 +538,7 @@ TEST(ExportHtml, WhatAReplayRefusesIsRefusedInItsWords)
     const std::string home = r.home.empty() ? "" : dir.path() + "/" + r.home;
     const RunResult replay = run_in(dir, {"--replay", r.recording}, home);
     const RunResult page = run_in(dir, {"--export-html", r.recording, "game.html"}, home);
-    EXPECT_NE(page.status, 0);
+    EXPECT_EQ(page.status, r.status);
     EXPECT_EQ(page.status, replay.status);
     EXPECT_TRUE(is_one_error_line(page.err)) << page.err;
     EXPECT_EQ(page.err, replay.err);
@@ -609,35 +610,24 @@ TEST(ExportHtml, APageThatCannotBeWrittenIsRefusedAndNothingIsLeft)
 
 TEST(ExportHtml, APageCutShortByAFileSizeLimitLeavesNothing)
 {
-  /* The limit stops the page a few kilobytes in: killed by SIGXFSZ, or,
-   * with the signal ignored, told that the file is too large. Either way
-   * the page that was there stays, and nothing is left beside it. */
+  /* The limit stops the page a few kilobytes in; its signal, which would
+   * kill the program, is ignored, so the write is told that the file is
+   * too large. The page that was there stays, and nothing is left beside
+   * it. */
   const Scripted game = first_lost_walk(12, 60);
   ASSERT_FALSE(game.steps.empty());
   TempDir dir;
   dir.write("game.rec", recording_text(game.seed, game.monsters, keys_of(game)));
   dir.write("game.html", "the page that was there");
   const std::set<std::string> before = names_in(dir.path());
-  struct Row {
-    const char *name;
-    std::string shell;
-    int status;
-    std::string error;
-  };
-  const Row rows[] = {
-      {"killed", "ulimit -f 4; exec \"$0\" --export-html game.rec game.html", -1, ""},
-      {"told", "trap '' XFSZ; ulimit -f 4; exec \"$0\" --export-html game.rec game.html", 1,
-       "Error: Cannot write game.html: File too large\n"},
-  };
-  for (const Row &r : rows) {
-    SCOPED_TRACE(r.name);
-    const RunResult run = run_program({"/bin/sh", "-c", r.shell, QOVARN},
-                                      environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
-    EXPECT_EQ(run.status, r.status);
-    EXPECT_EQ(run.err, r.error);
-    EXPECT_EQ(names_in(dir.path()), before);
-    EXPECT_EQ(read_text(dir.path() + "/game.html"), "the page that was there");
-  }
+  const RunResult run =
+      run_program({"/bin/sh", "-c", "ulimit -f 4; exec \"$0\" --export-html game.rec game.html",
+                   QOVARN},
+                  environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: Cannot write game.html: File too large\n");
+  EXPECT_EQ(names_in(dir.path()), before);
+  EXPECT_EQ(read_text(dir.path() + "/game.html"), "the page that was there");
 }
 
 TEST(ExportHtml, ALongGameMakesASmallPage)

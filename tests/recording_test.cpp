@@ -310,13 +310,24 @@ TEST(Recordings, AFailedWriteLeavesTheKeysBeforeItAndStops)
   EXPECT_EQ(errno, ENOENT);
 
   /* A file size limit, with its signal ignored, fails a write partway as a
-   * full disk does. */
+   * full disk does; one that leaves no room for the first lines leaves no
+   * empty file behind. */
   const std::string path = dir.path() + "/game.rec";
-  ASSERT_TRUE(recording_create(&w, path.c_str(), 1, 2, false, 0));
   rlimit old;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const rlimit small = {.rlim_cur = 300, .rlim_max = old.rlim_max};
   auto *old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit none = {.rlim_cur = 0, .rlim_max = old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  errno = 0;
+  const bool begun = recording_create(&w, path.c_str(), 1, 2, false, 0);
+  const int why = errno;
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(begun);
+  EXPECT_EQ(why, EFBIG);
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  ASSERT_TRUE(recording_create(&w, path.c_str(), 1, 2, false, 0));
+  const rlimit small = {.rlim_cur = 300, .rlim_max = old.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::vector<int> added;
   for (int key = 100; key < 200 && recording_add_key(&w, key); key++)

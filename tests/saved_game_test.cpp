@@ -225,10 +225,10 @@ TEST(SavedGame, NoFileIsNoSavedGameAndRemovingIt)
   saved_game_t s;
   char error[256] = "";
   EXPECT_EQ(saved_game_read(path.c_str(), &s, error, sizeof error), SAVED_GAME_NONE);
-  EXPECT_TRUE(saved_game_remove(path.c_str(), error, sizeof error)) << "nothing to remove";
+  EXPECT_TRUE(saved_game_remove(path.c_str(), nullptr, error, sizeof error)) << "nothing to remove";
 
   written(dir, false);
-  EXPECT_TRUE(saved_game_remove(path.c_str(), error, sizeof error)) << error;
+  EXPECT_TRUE(saved_game_remove(path.c_str(), nullptr, error, sizeof error)) << error;
   EXPECT_EQ(saved_game_read(path.c_str(), &s, error, sizeof error), SAVED_GAME_NONE);
 }
 

@@ -383,8 +383,9 @@ TEST(ScoreTable, AFileThatCannotBeReadIsNamedEscaped)
   score_table_t t;
   char error[512] = "";
   EXPECT_FALSE(scores_read(odd.c_str(), &t, error, sizeof error));
-  EXPECT_EQ(std::string(error),
-            "Cannot read the scores file " + dir.path() + "/odd\\n\\033[2J: Is a directory");
+  EXPECT_EQ(std::string(error), "the scores file " + dir.path() +
+                                    "/odd\\n\\033[2J is a directory, not a file: move it away or "
+                                    "remove it");
 }
 
 } // namespace

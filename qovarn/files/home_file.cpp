@@ -1,7 +1,10 @@
 /*
- * The game's own files under HOME: the saved game and the scores. Their
- * paths are built the one way, so the two refuse an unset or overlong HOME
- * in the same words, and their directory is made the one way.
+ * The game's own files under HOME: the saved game, its lock and the
+ * scores. Their paths are built the one way, so the files refuse an unset
+ * or overlong HOME in the same words; the folder that holds them is
+ * checked before a game starts, so that a HOME the game cannot keep
+ * anything in stops it before it is played; and each is opened so that a
+ * FIFO or a device put in its place is refused, never waited on.
  */
 #include "home_file.h"
 
@@ -11,7 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "shown_text.h"
 
 static constexpr mode_t DIR_MODE = 0777; /* less the umask */
 
@@ -30,13 +37,99 @@ bool home_file_path(const char *name, const char *what, char *path, size_t size,
   return true;
 }
 
+/* What a file of mode is, for a message. */
+static const char *kind_of(mode_t mode)
+{
+  if (S_ISDIR(mode))
+    return "a directory";
+  if (S_ISFIFO(mode))
+    return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return "a device";
+  if (S_ISSOCK(mode))
+    return "a socket";
+  return "no regular file";
+}
+
+bool home_file_dir_ready(bool make, char *error, size_t size)
+{
+  char dir[PATH_MAX];
+  error[0] = '\0';
+  if (!home_file_path(HOME_FILE_DIR, "game folder", dir, sizeof dir, error, size))
+    return false;
+  const char *home = getenv("HOME");
+  struct stat st;
+  if (stat(home, &st) != 0 && errno == ENOENT) {
+    snprintf(error, size,
+             "HOME is %s, which does not exist: qovarn keeps its saved game and scores there",
+             shown_text(home));
+    return false;
+  }
+  if (stat(home, &st) != 0) {
+    snprintf(error, size, "Cannot look at HOME, %s: %s", shown_text(home), strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    snprintf(error, size,
+             "HOME is %s, which is not a directory: qovarn keeps its saved game and scores there",
+             shown_text(home));
+    return false;
+  }
+  if (make && mkdir(dir, DIR_MODE) != 0 && errno != EEXIST) {
+    snprintf(error, size, "Cannot make %s for the saved game and scores: %s", shown_text(dir),
+             strerror(errno));
+    return false;
+  }
+  if (stat(dir, &st) != 0)
+    return false; /* missing, and not to be made */
+  if (!S_ISDIR(st.st_mode)) {
+    snprintf(error, size,
+             "%s is not a directory: qovarn keeps its saved game and scores in it, so move it "
+             "away or remove it",
+             shown_text(dir));
+    return false;
+  }
+  return true;
+}
+
+bool home_file_dir_of(const char *path, char *dir, size_t size)
+{
+  const char *slash = strrchr(path, '/');
+  const size_t len = slash ? static_cast<size_t>(slash - path) : 0;
+  if (len == 0 || len >= size)
+    return false;
+  memcpy(dir, path, len);
+  dir[len] = '\0';
+  return true;
+}
+
 bool make_parent_dir(const char *path)
 {
   char dir[PATH_MAX];
-  const char *slash = strrchr(path, '/');
-  if (!slash || static_cast<size_t>(slash - path) >= sizeof dir)
-    return false;
-  memcpy(dir, path, static_cast<size_t>(slash - path));
-  dir[slash - path] = '\0';
-  return mkdir(dir, DIR_MODE) == 0 || errno == EEXIST;
+  return home_file_dir_of(path, dir, sizeof dir) && (mkdir(dir, DIR_MODE) == 0 || errno == EEXIST);
+}
+
+int home_file_open(const char *path, int flags, int mode, const char **not_regular)
+{
+  *not_regular = nullptr;
+  /* Not blocking while it opens: a FIFO with no writer would wait here. */
+  const int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode));
+  struct stat st;
+  if (fd < 0) {
+    /* A directory opened for writing, or a FIFO with no reader. */
+    const int why = errno;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+      *not_regular = kind_of(st.st_mode);
+    errno = why;
+    return -1;
+  }
+  const int file_flags = fstat(fd, &st) == 0 ? fcntl(fd, F_GETFL) : -1;
+  if (file_flags >= 0 && !S_ISREG(st.st_mode))
+    *not_regular = kind_of(st.st_mode);
+  else if (file_flags >= 0 && fcntl(fd, F_SETFL, file_flags & ~O_NONBLOCK) == 0)
+    return fd;
+  const int why = errno;
+  close(fd);
+  errno = why;
+  return -1;
 }

@@ -5,6 +5,9 @@
 
 #include "util.h"
 
+/* The folder under HOME that holds the game's own files. */
+#define HOME_FILE_DIR "/.qovarn"
+
 QOVARN_BEGIN_C
 
 /* HOME followed directly by name (such as "/.qovarn/scores") into path.
@@ -19,6 +22,27 @@ bool home_file_path(const char *name, const char *what, char *path, size_t size,
  * fails, and with errno untouched when path names no directory or one too
  * long for a path. */
 bool make_parent_dir(const char *path);
+
+/* The directory that path is in into dir (size bytes); false, errno
+ * untouched, when path names no directory or dir cannot hold it. */
+bool home_file_dir_of(const char *path, char *dir, size_t size);
+
+/* Whether HOME (which must be set) is a directory holding the folder
+ * HOME_FILE_DIR, made first when it is missing and make is set. False, with
+ * one line in error saying what is wrong and what to do, when HOME is
+ * missing or no directory, or the folder cannot be made or is no
+ * directory; also when it is missing and make is not set, with error
+ * empty then. */
+bool home_file_dir_ready(bool make, char *error, size_t size);
+
+/*
+ * Opens path with flags (O_CLOEXEC is added), and mode for a file it
+ * creates, refusing anything but a regular file: a FIFO or a device is
+ * never waited on or read. The descriptor, which blocks as usual; -1 when
+ * it cannot be opened (errno set, *not_regular null) or is no regular file
+ * (*not_regular then says what it is, as "a directory"; it is closed).
+ */
+int home_file_open(const char *path, int flags, int mode, const char **not_regular);
 
 QOVARN_END_C
 

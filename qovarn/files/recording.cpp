@@ -328,13 +328,19 @@ bool recording_create(recording_writer_t *w, const char *path, uint32_t seed, ui
   *w = {.fd = -1, .error = 0, .length = 0, .keys = 0};
   char head[HEAD_LINES * WRITTEN_LINE_SIZE];
   const int len = format_head(head, seed, monsters, load, digest);
-  w->fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  /* Made here, or there before: a file made here goes again on a failure. */
+  w->fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool made = w->fd >= 0;
+  if (!made && errno == EEXIST)
+    w->fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (w->fd < 0)
     return false;
   if (write_lines(w, head, static_cast<size_t>(len)))
     return true;
   close(w->fd);
   w->fd = -1;
+  if (made)
+    unlink(path);
   errno = w->error;
   return false;
 }

@@ -110,7 +110,8 @@ bool recording_keys_fit(const recording_t *r, uint32_t used, bool playing, const
 
 /* Creates (or empties) path and writes the lines before the keys, for a
  * level from the save file with the digest given when load is set. False,
- * with errno set and nothing left open, when it cannot. */
+ * with errno set and nothing left open, when it cannot; a file it made is
+ * removed then. */
 bool recording_create(recording_writer_t *w, const char *path, uint32_t seed, uint32_t monsters,
                       bool load, uint64_t digest);
 

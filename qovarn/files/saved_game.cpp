@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,16 +181,43 @@ static const char *check_recording(const saved_game_t *s, uint32_t keys)
   return same ? nullptr : "its level is not the one its recording was played on";
 }
 
+/* What to say of something in the saved game's place: not_regular says
+ * what it is. */
+static void say_not_a_file(const char *path, const char *not_regular, char *error, size_t size)
+{
+  snprintf(error, size,
+           "%s is %s, not a saved game: move it away or remove it, and qovarn can save "
+           "games there",
+           shown_text(path), not_regular);
+}
+
+/* The saved game at path open for reading, or null: then found says why,
+ * with error set unless there is none. */
+static FILE *open_save(const char *path, saved_game_found_t *found, char *error, size_t size)
+{
+  const char *not_regular = nullptr;
+  const int fd = home_file_open(path, O_RDONLY, 0, &not_regular);
+  FILE *f = fd >= 0 ? fdopen(fd, "r") : nullptr;
+  if (f)
+    return f;
+  const int why = errno;
+  if (fd >= 0)
+    close(fd);
+  *found = !not_regular && why == ENOENT ? SAVED_GAME_NONE : SAVED_GAME_NOT_A_FILE;
+  if (not_regular)
+    say_not_a_file(path, not_regular, error, size);
+  else if (why != ENOENT)
+    snprintf(error, size, "Cannot open the saved game %s: %s", shown_text(path), strerror(why));
+  return nullptr;
+}
+
 saved_game_found_t saved_game_read(const char *path, saved_game_t *s, char *error, size_t size)
 {
   *s = {};
-  FILE *f = fopen(path, "r");
-  if (!f && errno == ENOENT)
-    return SAVED_GAME_NONE;
-  if (!f) {
-    snprintf(error, size, "Cannot open the saved game %s: %s", shown_text(path), strerror(errno));
-    return SAVED_GAME_REFUSED;
-  }
+  saved_game_found_t found = SAVED_GAME_NONE;
+  FILE *f = open_save(path, &found, error, size);
+  if (!f)
+    return found;
   saved_game_t scratch = {};
   save_reader_t rd = {.f = f, .line_no = 0, .line = {}};
   uint32_t keys = 0;
@@ -237,7 +265,10 @@ static bool lay_out(FILE *f, const saved_game_t *s)
   return !ferror(f) && recording_write(f, &s->game);
 }
 
-bool saved_game_write(const char *path, const saved_game_t *s, char *error, size_t size)
+/* Writes s to path, over what has the name or (only_new) only where
+ * nothing has. */
+static bool write_save(const char *path, const saved_game_t *s, bool only_new, char *error,
+                       size_t size)
 {
   file_replacement_t r;
   bool opened = file_replace_open(&r, path, FILE_REPLACE_NEW_MODE);
@@ -249,15 +280,49 @@ bool saved_game_write(const char *path, const saved_game_t *s, char *error, size
     file_replace_abandon(&r);
     errno = why;
   } else if (opened) {
-    saved = file_replace_commit(&r);
+    saved = only_new ? file_replace_commit_new(&r) : file_replace_commit(&r);
   }
+  const int why = errno;
   if (!saved)
-    snprintf(error, size, "%s", strerror(errno));
+    snprintf(error, size, "%s", why == EEXIST ? "another game is saved there" : strerror(why));
+  errno = why;
   return saved;
 }
 
-bool saved_game_remove(const char *path, char *error, size_t size)
+bool saved_game_write(const char *path, const saved_game_t *s, char *error, size_t size)
 {
+  return write_save(path, s, false, error, size);
+}
+
+bool saved_game_write_new(const char *path, const saved_game_t *s, char *error, size_t size)
+{
+  return write_save(path, s, true, error, size);
+}
+
+bool saved_game_file_at(const char *path, saved_game_file_t *f)
+{
+  struct stat st;
+  if (stat(path, &st) != 0)
+    return false;
+  *f = {.device = static_cast<uint64_t>(st.st_dev), .inode = static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
+bool saved_game_remove(const char *path, const saved_game_file_t *own, char *error, size_t size)
+{
+  saved_game_file_t now = {};
+  if (!saved_game_file_at(path, &now) && errno == ENOENT)
+    return true;
+  if (own && (now.device != own->device || now.inode != own->inode))
+    return true; /* another game's */
+  const char *not_regular = nullptr;
+  const int fd = home_file_open(path, O_RDONLY, 0, &not_regular);
+  if (fd >= 0)
+    close(fd);
+  if (not_regular) {
+    say_not_a_file(path, not_regular, error, size);
+    return false;
+  }
   if (unlink(path) == 0 || errno == ENOENT)
     return true;
   snprintf(error, size, "Cannot remove the saved game %s: %s", shown_text(path), strerror(errno));

@@ -47,10 +47,19 @@ typedef struct saved_game {
 
 /* What saved_game_read found. */
 typedef enum saved_game_found {
-  SAVED_GAME_NONE,   /* there is no saved game */
-  SAVED_GAME_READ,   /* s holds it */
-  SAVED_GAME_REFUSED /* it cannot be read or is damaged; error says which */
+  SAVED_GAME_NONE,     /* there is no saved game */
+  SAVED_GAME_READ,     /* s holds it */
+  SAVED_GAME_REFUSED,  /* it cannot be read or is damaged; error says which */
+  SAVED_GAME_NOT_A_FILE /* something else has its name (a directory, a FIFO) or it cannot be
+                          opened at all: no saved game waits; error says what to do */
 } saved_game_found_t;
+
+/* The file a saved game was read from, told apart from any file that
+ * takes its name later. */
+typedef struct saved_game_file {
+  uint64_t device;
+  uint64_t inode;
+} saved_game_file_t;
 
 QOVARN_BEGIN_C
 
@@ -60,18 +69,31 @@ QOVARN_BEGIN_C
 bool saved_game_path(char *path, size_t size, char *error, size_t error_size);
 
 /* Reads the saved game at path into s. Unless it is SAVED_GAME_READ, s is
- * empty; for SAVED_GAME_REFUSED error holds one line saying why, the path
- * escaped. The file is never changed. */
+ * empty; for SAVED_GAME_REFUSED and SAVED_GAME_NOT_A_FILE error holds one
+ * line saying why, the path escaped. Only a regular file is read: a FIFO
+ * or a device is never waited on. The file is never changed. */
 saved_game_found_t saved_game_read(const char *path, saved_game_t *s, char *error, size_t size);
+
+/* Which file has the name path now, into f; false when none has. */
+bool saved_game_file_at(const char *path, saved_game_file_t *f);
 
 /* Writes s to path through file_replace, making the directory first when
  * it is missing, so a failure leaves any older saved game as it was. False
  * with the reason (no path: it goes on the message line) in error. */
 bool saved_game_write(const char *path, const saved_game_t *s, char *error, size_t size);
 
-/* Removes the saved game at path; true when it is gone, or was never
- * there. Otherwise false with one line in error. */
-bool saved_game_remove(const char *path, char *error, size_t size);
+/* As saved_game_write, but s takes the name path only while nothing has
+ * it: when something does, false with errno EEXIST, "another game is saved
+ * there" in error, and that file as it was. */
+bool saved_game_write_new(const char *path, const saved_game_t *s, char *error, size_t size);
+
+/* Removes the saved game at path: only when it is still the file own when
+ * given, whatever saved game is there when own is null. True when it is
+ * gone, was never there, or (own given) another file has the name now,
+ * which stays. Otherwise false with one line in error, the path escaped:
+ * the file cannot be removed, or what has the name is no regular file
+ * (error then says what to do with it). */
+bool saved_game_remove(const char *path, const saved_game_file_t *own, char *error, size_t size);
 
 /* Starts s for a new game of seed with monsters on each level, on level
  * when it came from the save file (its bytes and digest are kept, so pass

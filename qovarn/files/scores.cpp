@@ -1,7 +1,8 @@
 /*
  * The scores file. Writers and readers take a whole-file lock (flock: an
  * exclusive one to append, a shared one to read), so a line is never read
- * half written and two games ending at once both append theirs. The new
+ * half written and two games ending at once both append theirs. Only a
+ * regular file is opened: a FIFO or a device in its place is refused. The new
  * line goes out in one write and is synced before the lock is let go; a
  * write that fails cuts the file back to where it was.
  *
@@ -52,7 +53,7 @@ static constexpr char NO_DATE[] = "1970-01-01T00:00:00+0000";
 static constexpr char CUT_MARK[] = " (cut short)\n";
 
 /* A file made here: readable by all, as the level save is. */
-static constexpr mode_t FILE_MODE = 0644;
+static constexpr int FILE_MODE = 0644;
 
 void score_format(const score_t *s, char *line)
 {
@@ -237,14 +238,26 @@ static bool read_table(FILE *f, score_table_t *t, const score_t *own, uint64_t o
 
 /* ---- writing ---- */
 
-/* Opens path with flags, making its directory first when that is what is
- * missing; -1 with errno set when it cannot. */
-static int open_making_dir(const char *path, int flags)
+/* Opens path with flags, as a regular file only; -1 when it cannot, with
+ * the reason in error, but for a file missing that flags would not make
+ * (errno ENOENT, error untouched). */
+static int open_scores(const char *path, int flags, char *error, size_t size)
 {
-  const int fd = open(path, flags, FILE_MODE);
-  if (fd >= 0 || errno != ENOENT)
+  const char *not_regular = nullptr;
+  int fd = home_file_open(path, flags, FILE_MODE, &not_regular);
+  /* The folder is made before play; a game removes nothing, but a person may. */
+  if (fd < 0 && !not_regular && errno == ENOENT && (flags & O_CREAT) != 0 &&
+      make_parent_dir(path))
+    fd = home_file_open(path, flags, FILE_MODE, &not_regular);
+  if (fd >= 0 || (!not_regular && errno == ENOENT && (flags & O_CREAT) == 0))
     return fd;
-  return make_parent_dir(path) ? open(path, flags, FILE_MODE) : -1;
+  if (not_regular) {
+    snprintf(error, size, "the scores file %s is %s, not a file: move it away or remove it",
+             shown_text(path), not_regular);
+    errno = EINVAL; /* anything but missing */
+  } else
+    snprintf(error, size, "Cannot open the scores file %s: %s", shown_text(path), strerror(errno));
+  return -1;
 }
 
 static bool lock_file(int fd, int how)
@@ -298,13 +311,29 @@ static bool read_table_from(int fd, score_table_t *t, const score_t *own, uint64
   return read;
 }
 
+bool scores_check(const char *path, char *error, size_t size)
+{
+  const int fd = open_scores(path, O_RDWR | O_APPEND, error, size);
+  if (fd >= 0) {
+    close(fd);
+    return true;
+  }
+  if (errno != ENOENT)
+    return false;
+  /* None yet: the first game to end makes it, in a folder it may write. */
+  char dir[PATH_MAX];
+  if (!home_file_dir_of(path, dir, sizeof dir) ||
+      faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) == 0 || errno == ENOENT)
+    return true;
+  snprintf(error, size, "Cannot make the scores file %s: %s", shown_text(path), strerror(errno));
+  return false;
+}
+
 bool scores_add(const char *path, const score_t *s, score_table_t *t, char *error, size_t size)
 {
-  const int fd = open_making_dir(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC);
-  if (fd < 0) {
-    snprintf(error, size, "Cannot open the scores file %s: %s", shown_text(path), strerror(errno));
+  const int fd = open_scores(path, O_RDWR | O_APPEND | O_CREAT, error, size);
+  if (fd < 0)
     return false;
-  }
   char line[SCORE_LINE_SIZE];
   score_format(s, line);
   uint64_t start = 0;
@@ -322,16 +351,18 @@ bool scores_add(const char *path, const score_t *s, score_table_t *t, char *erro
 
 bool scores_read(const char *path, score_table_t *t, char *error, size_t size)
 {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  errno = 0;
+  const int fd = open_scores(path, O_RDONLY, error, size);
   if (fd < 0 && errno == ENOENT) {
     *t = {};
     t->marked = -1;
     return true;
   }
-  if (fd < 0 || !lock_file(fd, LOCK_SH)) {
-    snprintf(error, size, "Cannot open the scores file %s: %s", shown_text(path), strerror(errno));
-    if (fd >= 0)
-      close(fd);
+  if (fd < 0)
+    return false;
+  if (!lock_file(fd, LOCK_SH)) {
+    snprintf(error, size, "Cannot lock the scores file %s: %s", shown_text(path), strerror(errno));
+    close(fd);
     return false;
   }
   if (!read_table_from(fd, t, nullptr, 0)) {

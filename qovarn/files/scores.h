@@ -91,20 +91,27 @@ void score_set_date(score_t *s, time_t when);
  * newline). */
 bool scores_path(char *path, size_t size, char *error, size_t error_size);
 
+/* Whether a game that ends could add its line to the scores file at path:
+ * the file is a regular one this user may read and write, or is missing
+ * from a folder this user may write (or that is missing too). False, with
+ * one line in error, when not; nothing is changed either way. */
+bool scores_check(const char *path, char *error, size_t size);
+
 /*
  * Appends s to the scores file at path, creating the file (and the
  * directory it is in) when missing, and reads the table back, with s
  * marked, while still holding the lock. A file whose last line lacks its
  * newline gets one first, so the new line stays whole. A failed write
  * takes the file back to its old length. False, with one line in error,
- * when the file cannot be opened, locked, written or read; the file is
- * then as it was.
+ * when the file cannot be opened, locked, written or read, or is no
+ * regular file (a FIFO, a device: never waited on); the file is then as it
+ * was.
  */
 bool scores_add(const char *path, const score_t *s, score_table_t *t, char *error, size_t size);
 
 /* Reads the table of the scores file at path under a shared lock; a
  * missing file is an empty table. False, with one line in error, when the
- * file cannot be opened, locked or read. */
+ * file cannot be opened, locked or read, or is no regular file. */
 bool scores_read(const char *path, score_table_t *t, char *error, size_t size);
 
 /* Prints the table to out: a heading and the top games, the chosen one
