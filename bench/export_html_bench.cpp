@@ -52,6 +52,7 @@ recording_t walking_game(uint32_t keys)
       continue;
     walk.push_back(QUIT_KEY);
     recording_t r = {.version = RECORDING_VERSION,
+                     .rules = RULES_LATEST,
                      .seed = seed,
                      .monsters = 1,
                      .load = false,

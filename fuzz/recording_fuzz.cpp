@@ -25,19 +25,24 @@ namespace {
 void check_refusal(const recording_t &r, const char *error)
 {
   static constexpr char PREFIX[] = "recording input is damaged at line ";
+  static constexpr char RULES[] = "recording input is played under rules ";
   if (r.keys != nullptr || r.key_count != 0 || r.load || r.finished)
     fail("a refused recording left something in the record");
-  if (strncmp(error, PREFIX, sizeof PREFIX - 1) != 0 || strchr(error, '\n') != nullptr)
-    fail("a refusal is not one line naming the line at fault");
+  if ((strncmp(error, PREFIX, sizeof PREFIX - 1) != 0 &&
+       strncmp(error, RULES, sizeof RULES - 1) != 0) ||
+      strchr(error, '\n') != nullptr)
+    fail("a refusal is not one line naming the line at fault or the rules unknown");
 }
 
 void check_limits(const recording_t &r)
 {
-  if (r.version != 1 && r.version != RECORDING_VERSION)
+  if (r.version < 1 || r.version > RECORDING_VERSION)
     fail("accepted an unknown version");
+  if (!rules_version_find(r.rules) || (r.version < 3 && r.rules != RULES_FIRST))
+    fail("accepted unknown rules");
   if (r.monsters > MAX_MONSTERS || r.key_count > RECORDING_KEYS_MAX)
     fail("accepted a count past its limit");
-  if (r.has_digest && (!r.load || r.version != RECORDING_VERSION))
+  if (r.has_digest && (!r.load || r.version < 2))
     fail("a digest where there can be none");
   for (uint32_t i = 0; i < r.key_count; i++)
     if (r.keys[i] < 0 || r.keys[i] > RECORDED_KEY_MAX)
@@ -51,7 +56,7 @@ void check_round_trip(const recording_t &r)
   static char path[64];
   snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
   recording_writer_t w;
-  if (fd < 0 || !recording_create(&w, path, r.seed, r.monsters, r.load, r.digest))
+  if (fd < 0 || !recording_create(&w, path, r.rules, r.seed, r.monsters, r.load, r.digest))
     fail("could not write the recording");
   for (uint32_t i = 0; i < r.key_count; i++)
     if (!recording_add_key(&w, r.keys[i]))
@@ -66,7 +71,8 @@ void check_round_trip(const recording_t &r)
   if (!recording_read(path, &again, error, sizeof error))
     fail("the reader refused what the writer wrote");
   const bool same =
-      again.seed == r.seed && again.monsters == r.monsters && again.load == r.load &&
+      again.rules == r.rules && again.seed == r.seed && again.monsters == r.monsters &&
+      again.load == r.load &&
       again.finished == r.finished && again.key_count == r.key_count &&
       (r.key_count == 0 || memcmp(again.keys, r.keys, r.key_count * sizeof *r.keys) == 0) &&
       (!r.has_digest || again.digest == r.digest);

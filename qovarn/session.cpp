@@ -84,6 +84,7 @@ typedef enum game_ended {
 
 /* What a game starts from. */
 typedef struct game_setup {
+  uint32_t rules; /* the version of the rules it is played under */
   uint32_t seed;
   uint32_t monsters; /* wanted on each level */
   bool load;         /* on the level of the save file */
@@ -139,7 +140,7 @@ static bool set_screen_size(int width, int height)
 static bool recording_fits(const recording_t *r, const char *path, char *error, size_t size)
 {
   game_t g;
-  if (!game_start(&g, r->seed, r->monsters, r->load)) {
+  if (!game_start_as(&g, r->rules, r->seed, r->monsters, r->load, nullptr)) {
     snprintf(error, size, "out of memory");
     return false;
   }
@@ -403,6 +404,12 @@ static bool play(session_t *s)
     take_key(s, key, !replay);
     if (was_recording && record->error != 0)
       note_recording_stopped(s);
+    /* Keys typed before the player could see what disturbed the game
+     * were typed blind: they are dropped, never played nor recorded. The
+     * screen that shows it comes after, so every key typed once it is
+     * shown counts. */
+    if (!replay && g->disturbed)
+      flushinp();
     if (!view_show(v, g))
       return false;
   }
@@ -503,8 +510,7 @@ static bool find_saved_game(const options_t *o, session_t *s, char *error, size_
 static bool begin_game(session_t *s, const game_setup_t *setup, dungeon_t *level, char *error,
                        size_t size)
 {
-  if (!(level ? game_start_on(&s->game, setup->seed, setup->monsters, level)
-              : game_start(&s->game, setup->seed, setup->monsters, setup->load))) {
+  if (!game_start_as(&s->game, setup->rules, setup->seed, setup->monsters, setup->load, level)) {
     snprintf(error, size, "out of memory");
     return false;
   }
@@ -526,8 +532,11 @@ static bool resume_game(session_t *s, bool reveal, char *error, size_t size)
     return false;
   }
   s->save.reveal = s->save.reveal || reveal;
-  const game_setup_t setup = {
-      .seed = r->seed, .monsters = r->monsters, .load = r->load, .reveal = s->save.reveal};
+  const game_setup_t setup = {.rules = r->rules,
+                               .seed = r->seed,
+                               .monsters = r->monsters,
+                               .load = r->load,
+                               .reveal = s->save.reveal};
   if (!begin_game(s, &setup, r->load ? &level : nullptr, error, size))
     return false;
   bool followed = view_follow(&s->view, &s->game);
@@ -554,7 +563,7 @@ static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
 {
   const recording_t *r = &s->replay;
   const game_setup_t setup = {
-      .seed = r->seed, .monsters = r->monsters, .load = r->load, .reveal = reveal};
+      .rules = r->rules, .seed = r->seed, .monsters = r->monsters, .load = r->load, .reveal = reveal};
   return begin_game(s, &setup, nullptr, error, size);
 }
 
@@ -562,14 +571,16 @@ static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
  * save: seeded from the clock unless o gives the seed. */
 static bool start_new_game(session_t *s, const options_t *o, char *error, size_t size)
 {
-  const game_setup_t setup = {.seed =
-                                  o->seed_given ? o->seed : static_cast<uint32_t>(time(nullptr)),
-                              .monsters = o->monsters,
-                              .load = o->load,
-                              .reveal = o->reveal};
+  const game_setup_t setup = {
+      .rules = RULES_LATEST,
+      .seed = o->seed_given ? o->seed : static_cast<uint32_t>(time(nullptr)),
+      .monsters = o->monsters,
+      .load = o->load,
+      .reveal = o->reveal};
   if (!begin_game(s, &setup, nullptr, error, size))
     return false;
-  if (!saved_game_begin(&s->save, setup.seed, setup.monsters, setup.load ? &s->game.d : nullptr)) {
+  if (!saved_game_begin(&s->save, setup.rules, setup.seed, setup.monsters,
+                        setup.load ? &s->game.d : nullptr)) {
     snprintf(error, size, "out of memory");
     return false;
   }
@@ -578,7 +589,8 @@ static bool start_new_game(session_t *s, const options_t *o, char *error, size_t
     save_dungeon(&s->game.d);
   if (o->record_path) {
     snprintf(s->shown_record_path, sizeof s->shown_record_path, "%s", shown_text(o->record_path));
-    if (!recording_create(&s->writer, o->record_path, setup.seed, setup.monsters, setup.load,
+    if (!recording_create(&s->writer, o->record_path, setup.rules, setup.seed, setup.monsters,
+                          setup.load,
                           setup.load ? dungeon_digest(&s->game.d) : 0)) {
       snprintf(error, size, "Cannot write recording %s: %s", s->shown_record_path, strerror(errno));
       return false;

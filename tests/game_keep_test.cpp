@@ -238,17 +238,20 @@ Twin twin_game(bool load, bool reveal, uint32_t monsters)
            EXPECT_TRUE(map_memory_update(&seen, &g.d));
            Twin t{.seed = seed, .after_first = {}, .after_later = {}};
            bool moved[2] = {false, false};
+           bool disturbed = false; /* keys sent in one go would be dropped after it */
            for (int part = 0; part < 2 && g.state == GAME_PLAYING; part++) {
              for (const std::string &k : part == 0 ? FIRST_KEYS : LATER_KEYS) {
                const position_t before = g.pc.pos;
                game_command(&g, command_for_key(k[0]));
                EXPECT_TRUE(map_memory_update(&seen, &g.d));
                moved[part] |= before.x != g.pc.pos.x || before.y != g.pc.pos.y;
+               disturbed = disturbed || g.disturbed;
              }
              (part == 0 ? t.after_first : t.after_later) =
                  expected_screen(&g, reveal ? &g.d : &seen.d, seed);
            }
-           const bool fits = g.state == GAME_PLAYING && moved[0] && moved[1] && g.levels == 1;
+           const bool fits =
+               g.state == GAME_PLAYING && moved[0] && moved[1] && g.levels == 1 && !disturbed;
            map_memory_free(&seen);
            game_end(&g);
            return fits ? std::optional<Twin>(t) : std::nullopt;
@@ -423,7 +426,7 @@ TEST(SavedGames, ADamagedSaveIsRefusedAndKept)
                               game_t g;
                               EXPECT_TRUE(game_start(&g, seed, 6, false));
                               saved_game_t save;
-                              EXPECT_TRUE(saved_game_begin(&save, seed, 6, nullptr));
+                              EXPECT_TRUE(saved_game_begin(&save, RULES_LATEST, seed, 6, nullptr));
                               for (int i = 0; i < 30 && g.state == GAME_PLAYING; i++) {
                                 game_command(&g, COMMAND_REST);
                                 EXPECT_TRUE(saved_game_add_key(&save, '.'));

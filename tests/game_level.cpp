@@ -25,7 +25,7 @@ void expect_consistent(const game_t &g)
   }
   EXPECT_EQ(standing, g.monsters_alive);
   dungeon_t fresh = g.d;
-  update_sight(&fresh);
+  sight_fill(&fresh, g.rules->sight);
   EXPECT_EQ(memcmp(fresh.pc_sight, g.d.pc_sight, sizeof fresh.pc_sight), 0) << "pc_sight is stale";
 }
 

@@ -36,6 +36,7 @@
 #include "seed_search.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
+#include "watched_keys.h"
 
 #include <curses.h> /* the key codes only */
 
@@ -100,11 +101,12 @@ Key letter(char c)
 }
 
 /* Keys for the game from seed that rests until the player dies, if it
- * happens within the rests given. */
-std::vector<Key> rests_until_lost(uint32_t seed, uint32_t monsters, int most)
+ * happens within the rests given, under the rules of version rules. */
+std::vector<Key> rests_until_lost(uint32_t seed, uint32_t monsters, int most,
+                                  uint32_t rules = RULES_LATEST)
 {
   game_t g;
-  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  EXPECT_TRUE(game_start_as(&g, rules, seed, monsters, false, nullptr));
   std::vector<Key> keys;
   while (g.state == GAME_PLAYING && static_cast<int>(keys.size()) < most) {
     keys.push_back(letter('.'));
@@ -189,6 +191,19 @@ std::vector<std::string> names(const std::vector<Key> &keys)
   return n;
 }
 
+/* Types keys into the game of seed with monsters in t as a player who
+ * watches the screen, so that none is typed ahead of a disturbance. */
+void type_keys(const QovarnPane &t, uint32_t seed, uint32_t monsters, const std::vector<Key> &keys)
+{
+  game_t twin;
+  ASSERT_TRUE(game_start(&twin, seed, monsters, false));
+  std::vector<int> codes;
+  for (const Key &k : keys)
+    codes.push_back(k.code);
+  type_watched(t, &twin, names(keys), codes);
+  game_end(&twin);
+}
+
 TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
 {
   constexpr uint32_t SEED = 20261;
@@ -254,9 +269,9 @@ TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
   QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 12");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
   /* Keys typed past the fatal one must not dismiss the screen unseen. */
-  std::vector<std::string> typed = names(keys);
-  typed.insert(typed.end(), {".", ".", "l"});
-  t.send_keys(typed);
+  std::vector<Key> typed = keys;
+  typed.insert(typed.end(), {letter('.'), letter('.'), letter('l')});
+  type_keys(t, seed, 12, typed);
   Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
   ASSERT_TRUE(shows_banner(s, lose_string)) << "seed " << seed << ", " << keys.size() << " rests\n"
                                             << show(s);
@@ -282,7 +297,7 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
   {
     QovarnPane t(dir, args + " --record game.rec");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-    t.send_keys(names(keys));
+    type_keys(t, seed, 1, keys);
     const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
     ASSERT_TRUE(shows_banner(s, win_string)) << "seed " << seed << ", " << keys.size() << " keys\n"
                                              << show(s);
@@ -319,8 +334,8 @@ TEST(Play, QStopsAReplayBeforeItsEnd)
   constexpr int RESTS = 3000;
   uint32_t seed = 0;
   for (uint32_t candidate = 1; candidate < 300 && seed == 0; candidate++) {
-    game_t g;
-    ASSERT_TRUE(game_start(&g, candidate, 1, false));
+    game_t g; /* a recording of version 1: the first rules */
+    ASSERT_TRUE(game_start_as(&g, RULES_FIRST, candidate, 1, false, nullptr));
     for (int i = 0; i < RESTS && g.state == GAME_PLAYING; i++)
       game_command(&g, COMMAND_REST);
     seed = g.state == GAME_PLAYING ? candidate : 0;
@@ -345,10 +360,11 @@ TEST(Play, QStopsAReplayBeforeItsEnd)
 
 /* Keys for the game from seed that rests `rests` times, if the player is
  * still alive after them. */
-std::vector<Key> rests_surviving(uint32_t seed, uint32_t monsters, int rests)
+std::vector<Key> rests_surviving(uint32_t seed, uint32_t monsters, int rests,
+                                 uint32_t rules = RULES_LATEST)
 {
   game_t g;
-  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  EXPECT_TRUE(game_start_as(&g, rules, seed, monsters, false, nullptr));
   for (int i = 0; i < rests && g.state == GAME_PLAYING; i++)
     game_command(&g, COMMAND_REST);
   const bool alive = g.state == GAME_PLAYING;
@@ -521,6 +537,105 @@ TEST(Play, AReplayOnAnotherSavedLevelIsRefused)
   EXPECT_EQ(old.wait_for_exit(), 0) << old.error_output();
 }
 
+/* Keys for the game from seed that walk toward the first monster until
+ * one comes into view with the game still on, if that is within most keys
+ * and after the first. */
+std::vector<Key> walks_until_disturbed(uint32_t seed, uint32_t monsters, int most)
+{
+  game_t g;
+  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  std::vector<Key> keys;
+  while (g.state == GAME_PLAYING && !g.disturbed && static_cast<int>(keys.size()) < most) {
+    keys.push_back(letter(step_toward(&g, first_alive(g)->pos)));
+    game_command(&g, command_for_key(keys.back().code));
+  }
+  const bool disturbed = g.state == GAME_PLAYING && g.disturbed && keys.size() > 1;
+  game_end(&g);
+  return disturbed ? keys : std::vector<Key>{};
+}
+
+TEST(Play, KeysTypedAheadOfAMonsterComingIntoViewAreDroppedAndNotRecorded)
+{
+  const Scripted game = first_scripted([](uint32_t seed) { return walks_until_disturbed(seed, 3, 60); });
+  ASSERT_FALSE(game.keys.empty()) << "no seed's walk meets a monster";
+  game_t g;
+  ASSERT_TRUE(game_start(&g, game.seed, 3, false));
+  for (const Key &k : game.keys)
+    game_command(&g, command_for_key(k.code));
+  const std::string status = status_row(1, g.player_turns, g.monsters_alive, game.seed);
+  const std::string told = row_of(g.message);
+  game_end(&g);
+
+  TempDir dir;
+  {
+    QovarnPane t(dir, "--seed " + std::to_string(game.seed) + " --monsters 3 --record game.rec");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    /* Typed in one go, three more steps after the one that shows it. */
+    std::vector<std::string> typed = names(game.keys);
+    typed.insert(typed.end(), {"h", "l", "h"});
+    t.send_keys(typed);
+    Screen s = t.wait_for([&](const Screen &now) { return now[SCREEN_HEIGHT - 1] == status; });
+    ASSERT_EQ(s[SCREEN_HEIGHT - 1], status) << show(s);
+    EXPECT_EQ(s[0], told);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s = t.capture();
+    EXPECT_EQ(s[SCREEN_HEIGHT - 1], status) << "a key typed ahead was played\n" << show(s);
+    t.send_keys({"Q", "y"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+  recording_t r;
+  char error[512];
+  ASSERT_TRUE(recording_read((dir.path() + "/game.rec").c_str(), &r, error, sizeof error)) << error;
+  std::vector<int> want;
+  for (const Key &k : game.keys)
+    want.push_back(k.code);
+  want.push_back(QUIT_KEY);
+  EXPECT_EQ(std::vector<int>(r.keys, r.keys + r.key_count), want) << "the keys played, no more";
+  recording_free(&r);
+}
+
+TEST(Play, ARunIsOneKeyOfItsRecordingAndReplaysToTheSameScreen)
+{
+  /* The first seed whose player can run more than a step some way, with
+   * the game still on after it. */
+  static const Key RUNS[] = {letter('H'), letter('J'), letter('K'), letter('L'),
+                             letter('Y'), letter('U'), letter('B'), letter('N')};
+  const Scripted game = first_scripted([](uint32_t seed) {
+    for (const Key &run : RUNS) {
+      game_t g;
+      EXPECT_TRUE(game_start(&g, seed, 2, false));
+      game_command(&g, command_for_key(run.code));
+      const bool far = g.state == GAME_PLAYING && g.player_turns > 2;
+      game_end(&g);
+      if (far)
+        return std::vector<Key>{run};
+    }
+    return std::vector<Key>{};
+  });
+  ASSERT_FALSE(game.keys.empty()) << "no seed's player can run";
+  const Screen want = expected_after(game.seed, 2, game.keys);
+
+  TempDir dir;
+  const std::string args = "--seed " + std::to_string(game.seed) + " --monsters 2 --reveal";
+  {
+    QovarnPane t(dir, args + " --record game.rec");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys(names(game.keys));
+    const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
+    ASSERT_EQ(map_of(s), want) << show(s);
+    t.send_keys({"Q", "y"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+  const std::string recorded = read_text(dir.path() + "/game.rec");
+  EXPECT_NE(recorded.find("key " + std::to_string(game.keys[0].code) + "\nkey 81\nend\n"),
+            std::string::npos)
+      << recorded;
+  QovarnPane replay(dir, "--replay game.rec --reveal");
+  const Screen s = replay.wait_for([&](const Screen &now) { return map_of(now) == want; });
+  EXPECT_EQ(map_of(s), want) << show(s);
+  EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
+}
+
 TEST(Play, ASavedLevelLoadsAgain)
 {
   TempDir dir;
@@ -663,7 +778,7 @@ TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
     QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 5 --save --record game.rec",
                  SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-    t.send_keys(names(keys));
+    type_keys(t, seed, 5, keys);
     const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
     ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
     t.send_keys({"Enter"});
@@ -712,9 +827,12 @@ TEST(Resize, DownAndBackGivesTheScreenOfATwinNeverResized)
   const Scripted game = first_scripted([&](uint32_t seed) {
     game_t g;
     EXPECT_TRUE(game_start(&g, seed, MONSTERS, false));
-    for (const Key &k : all)
+    bool disturbed = false; /* keys sent in one go would be dropped after it */
+    for (const Key &k : all) {
       game_command(&g, command_for_key(k.code));
-    const bool playing = g.state == GAME_PLAYING;
+      disturbed = disturbed || g.disturbed;
+    }
+    const bool playing = g.state == GAME_PLAYING && !disturbed;
     game_end(&g);
     return playing ? all : std::vector<Key>{};
   });
@@ -728,6 +846,9 @@ TEST(Resize, DownAndBackGivesTheScreenOfATwinNeverResized)
     TempDir dir;
     QovarnPane resized(dir, args);
     QovarnPane twin(dir, args);
+    /* Keys typed before curses reads the keypad would come apart. */
+    for (const QovarnPane *t : {&resized, &twin})
+      ASSERT_TRUE(shows_map(t->wait_for(shows_map)));
     for (size_t i = 0; i < rounds.size(); i++) {
       for (const Key &k : rounds[i])
         game_command(&g, command_for_key(k.code));
@@ -800,7 +921,7 @@ TEST(Signals, AReplayOrAnEndedGameEndsAtOnceAndSavesNothing)
 {
   /* The replay takes minutes: only the signal ends it within the wait. */
   const Scripted rests =
-      first_scripted([](uint32_t seed) { return rests_surviving(seed, 1, 3000); });
+      first_scripted([](uint32_t seed) { return rests_surviving(seed, 1, 3000, RULES_FIRST); });
   ASSERT_FALSE(rests.keys.empty()) << "no seed survives the rests";
   const Scripted lost =
       first_scripted([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
@@ -830,7 +951,7 @@ TEST(Signals, AReplayOrAnEndedGameEndsAtOnceAndSavesNothing)
     QovarnPane t(dir, args);
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     if (!r.replay) {
-      t.send_keys(names(lost.keys));
+      type_keys(t, lost.seed, 12, lost.keys);
       const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
       ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
     }
@@ -1063,7 +1184,7 @@ TEST(View, ARoomLeftBehindStaysDrawnWithoutItsMonsters)
   TempDir dir;
   QovarnPane t(dir, "--seed " + std::to_string(game.seed) + " --monsters 1");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-  t.send_keys(names(game.keys));
+  type_keys(t, game.seed, 1, game.keys);
   const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
   EXPECT_TRUE(screen_is(map_of(s), want)) << "seed " << game.seed;
   const position_t p = first_alive(g)->pos;
@@ -1130,7 +1251,9 @@ TEST(View, TheStatusLineCountsTurnsAndMonsters)
   t.send_keys({blocked->name});
   Screen s = t.wait_for([](const Screen &now) { return now[0] == row_of("Rock blocks the way."); });
   EXPECT_EQ(s[SCREEN_HEIGHT - 1], status_row(1, 0, 3, game.seed)) << show(s);
-  t.send_keys(names(game.keys));
+  std::vector<Key> typed = {*blocked};
+  typed.insert(typed.end(), game.keys.begin(), game.keys.end());
+  type_keys(t, game.seed, 3, typed); /* the blocked key again: it takes no time */
   const std::string want = status_row(1, static_cast<uint32_t>(game.keys.size()), 2, game.seed);
   s = t.wait_for([&](const Screen &now) { return now[SCREEN_HEIGHT - 1] == want; });
   EXPECT_EQ(s[SCREEN_HEIGHT - 1], want) << show(s);
@@ -1171,7 +1294,7 @@ TEST(View, AStaircaseDownLeadsOneDeeperToALevelNotYetSeen)
   TempDir dir;
   QovarnPane t(dir, "--seed " + std::to_string(game.seed) + " --monsters 2");
   ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
-  t.send_keys(names(game.keys));
+  type_keys(t, game.seed, 2, game.keys);
   const Screen s = t.wait_for(
       [&](const Screen &now) { return map_of(now) == want && now[SCREEN_HEIGHT - 1] == status; });
   EXPECT_TRUE(screen_is(map_of(s), want)) << "seed " << game.seed;
@@ -1203,6 +1326,7 @@ TEST(View, HelpAndTheHistoryTakeNoTime)
   const Screen before =
       t.wait_for([](const Screen &now) { return now[0] == row_of("Rock blocks the way."); });
   ASSERT_EQ(before[0], row_of("Rock blocks the way.")) << show(before);
+  const std::string greeting = g.message;
   game_command(&g, command_for_key(blocked.code));
   game_command(&g, command_for_key(blocked.code));
 
@@ -1219,7 +1343,7 @@ TEST(View, HelpAndTheHistoryTakeNoTime)
       {"history",
        "C-p",
        {row_of("Messages, newest last. Any key goes back."),
-        row_of("Kill the 8 monsters! Move hjklyubn/arrows, rest ., stairs < >, quit Q."),
+        row_of(greeting),
         row_of("Rock blocks the way. (x2)"), row_of("")}},
   };
   for (const Row &r : rows) {
@@ -1359,7 +1483,7 @@ TEST(View, RecordingsMadeBeforeTheScreensKeysReplayToTheirEnd)
    * keys that meant nothing and Q quit at once; such recordings must play
    * as they did: the one to its lose screen, the other to its quit. */
   const Scripted game =
-      first_scripted([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
+      first_scripted([](uint32_t seed) { return rests_until_lost(seed, 12, 30, RULES_FIRST); });
   ASSERT_FALSE(game.keys.empty()) << "no seed lost within 30 rests";
   const std::string head =
       "qovarn-recording 1\nseed " + std::to_string(game.seed) + "\nmonsters 12\nlevel new\n";
@@ -1398,6 +1522,8 @@ TEST(Program, RefusalsComeFirstAsOneErrorLine)
   std::ofstream(dir.path() + "/short.rec") << head << "key 46\nend\n";
   std::ofstream(dir.path() + "/long.rec") << RECORDING_HEADER "\nseed 3\nmonsters 0\nlevel new\n"
                                           << "key 46\nend\n";
+  std::ofstream(dir.path() + "/later.rec") << "qovarn-recording 3 rules 3\nseed 3\nmonsters 2\n"
+                                           << "level new\nkey 46\nend\n";
   struct Row {
     const char *name;
     std::string args;
@@ -1416,6 +1542,9 @@ TEST(Program, RefusalsComeFirstAsOneErrorLine)
        "ends"},
       {"a recording with keys after its game", "--replay long.rec",
        "Error: recording long.rec does not match its game: keys follow the end of the game"},
+      {"a recording of rules to come", "--replay later.rec",
+       "Error: recording later.rec is played under rules 3, which this qovarn does not know: it "
+       "knows rules 1 to 2"},
       {"no terminal", "--seed 4", "Error: qovarn needs a terminal for its input and output"},
   };
   for (const Row &r : rows) {

@@ -433,31 +433,75 @@ TEST(Commands, QuitEndsTheGame)
 
 TEST(Commands, AStaircaseLeadsToAFreshLevelWithFreshMonsters)
 {
-  Level level(at(10, 10));
-  level.open(2, 10, 30, 10);
-  level.g.d.downstair_count = 1;
-  level.g.d.downstair_list = static_cast<position_t *>(malloc(sizeof(position_t)));
-  level.g.d.downstair_list[0] = at(10, 10);
-  level.g.monsters_wanted = 4;
-  level.start(4);
-  level.monster(at(20, 10), 0);
-  level.g.redraw = false;
+  struct Row {
+    const char *name;
+    uint32_t rules;
+    const char *message;
+  };
+  const Row rows[] = {
+      {"the first rules", 1,
+       "Kill the 4 monsters! Move hjklyubn/arrows, rest ., stairs < >, quit Q."},
+      {"the latest rules tell the depth", RULES_LATEST,
+       "Depth 2: kill the 4 monsters. Move hjklyubn, run HJKLYUBN, help ?."},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Level level(at(10, 10));
+    level.open(2, 10, 30, 10);
+    level.g.rules = rules_version_find(r.rules);
+    level.g.d.downstair_count = 1;
+    level.g.d.downstair_list = static_cast<position_t *>(malloc(sizeof(position_t)));
+    level.g.d.downstair_list[0] = at(10, 10);
+    level.g.monsters_wanted = 4;
+    level.start(4);
+    level.monster(at(20, 10), 0);
+    level.g.redraw = false;
 
-  game_command(&level.g, COMMAND_DOWNSTAIRS);
-  const game_t &g = level.g;
-  EXPECT_GE(g.d.room_count, MIN_ROOMS); /* a generated level */
-  EXPECT_TRUE(same(g.pc.pos, g.d.player_pos));
-  EXPECT_EQ(g.d.characters[g.pc.pos.y][g.pc.pos.x], &g.pc);
-  EXPECT_EQ(g.monster_count, 4u);
-  EXPECT_EQ(g.monsters_alive, 4u);
-  EXPECT_TRUE(g.redraw);
-  for (uint32_t i = 0; i < g.monster_count; i++) {
-    const position_t p = g.monsters[i].pos;
-    EXPECT_EQ(g.d.hardness[p.y][p.x], 0);
-    EXPECT_EQ(g.d.pc_sight[p.y][p.x], 0);
-    EXPECT_EQ(g.d.characters[p.y][p.x], &g.monsters[i]);
+    srand(5); /* a level whose player stands on no staircase */
+    game_command(&level.g, COMMAND_DOWNSTAIRS);
+    const game_t &g = level.g;
+    EXPECT_GE(g.d.room_count, MIN_ROOMS); /* a generated level */
+    EXPECT_TRUE(same(g.pc.pos, g.d.player_pos));
+    EXPECT_EQ(g.d.characters[g.pc.pos.y][g.pc.pos.x], &g.pc);
+    EXPECT_EQ(g.monster_count, 4u);
+    EXPECT_EQ(g.monsters_alive, 4u);
+    EXPECT_TRUE(g.redraw);
+    for (uint32_t i = 0; i < g.monster_count; i++) {
+      const position_t p = g.monsters[i].pos;
+      EXPECT_EQ(g.d.hardness[p.y][p.x], 0);
+      EXPECT_EQ(g.d.pc_sight[p.y][p.x], 0);
+      EXPECT_EQ(g.d.characters[p.y][p.x], &g.monsters[i]);
+    }
+    ASSERT_EQ(stairs_on(&g.d, g.pc.pos.y, g.pc.pos.x), 0u);
+    EXPECT_STREQ(g.message, r.message);
   }
-  EXPECT_STREQ(g.message, "Kill the 4 monsters! Move hjklyubn/arrows, rest ., stairs < >, quit Q.");
+}
+
+TEST(Commands, ArrivingOnAStaircaseSaysSoAfterTheGreeting)
+{
+  /* The first seeds whose first level puts the player on a staircase. The
+   * first rules' greeting says nothing of it. */
+  bool found[2] = {false, false};
+  for (uint32_t seed = 1; seed < 2000 && !(found[0] && found[1]); seed++) {
+    game_t g;
+    ASSERT_TRUE(game_start(&g, seed, 3, false));
+    const uint32_t stairs = stairs_on(&g.d, g.pc.pos.y, g.pc.pos.x);
+    const bool up = (stairs & STAIR_UP) != 0;
+    if (stairs != 0 && !found[up]) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      found[up] = true;
+      EXPECT_EQ(std::string(g.message),
+                "Depth 1: kill the " + std::to_string(g.monsters_alive) + " monsters. " +
+                    (up ? "A staircase leads up here: < to climb."
+                        : "A staircase leads down here: > to descend."));
+      game_t old;
+      ASSERT_TRUE(game_start_as(&old, RULES_FIRST, seed, 3, false, nullptr));
+      EXPECT_EQ(std::string(old.message).find("staircase"), std::string::npos);
+      game_end(&old);
+    }
+    game_end(&g);
+  }
+  EXPECT_TRUE(found[0] && found[1]);
 }
 
 TEST(Commands, TheScoreCountsThePlayersKillsTurnsAndDepth)
@@ -623,6 +667,267 @@ TEST(Game, ZeroMonstersIsWonAtOnce)
   ASSERT_TRUE(game_start(&g, 5, 0, false));
   EXPECT_EQ(g.state, GAME_WON);
   game_end(&g);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FairStart, NoGameRestedThroughIsLostInItsFirstTurns)
+{
+  /* The first rules lose some of these very games early: the sweep can
+   * tell a fair start from an unfair one. */
+  int unfair = 0;
+  for (uint32_t seed = 1; seed <= 200; seed++) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (uint32_t rules : {static_cast<uint32_t>(RULES_FIRST), static_cast<uint32_t>(RULES_LATEST)}) {
+      game_t g;
+      ASSERT_TRUE(game_start_as(&g, rules, seed, DEFAULT_MONSTERS, false, nullptr));
+      EXPECT_EQ(g.monster_count, static_cast<uint32_t>(DEFAULT_MONSTERS));
+      while (g.state == GAME_PLAYING && g.player_turns < FAIR_START_TURNS)
+        game_command(&g, COMMAND_REST);
+      if (rules == RULES_LATEST)
+        EXPECT_NE(g.state, GAME_LOST) << "lost on turn " << g.player_turns;
+      else
+        unfair += g.state == GAME_LOST;
+      game_end(&g);
+    }
+  }
+  EXPECT_GT(unfair, 0);
+}
+
+TEST(FairStart, MovesToThePlayerCountTheRockATunnellerGrinds)
+{
+  /* The player at (10, 10), floor to (12, 10), one cell of rock of the
+   * row's hardness at (13, 10), floor at (14, 10), and the hardest rock
+   * round it all (3 moves a cell), so that going round costs 6. */
+  struct Row {
+    const char *name;
+    uint8_t hardness;
+    uint32_t moves; /* from (14, 10) */
+  };
+  const Row rows[] = {
+      {"floor", 0, 4},
+      {"the softest rock: one grind", 1, 4},
+      {"one grind exactly", TUNNEL_WEAR, 4},
+      {"one over: two grinds", TUNNEL_WEAR + 1, 5},
+      {"two grinds exactly", 2 * TUNNEL_WEAR, 5},
+      {"three grinds: going round is as short", 2 * TUNNEL_WEAR + 1, 6},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Level level(at(10, 10));
+    for (int y = 1; y < MAP_HEIGHT - 1; y++) {
+      for (int x = 1; x < MAP_WIDTH - 1; x++)
+        level.g.d.hardness[y][x] = 254;
+    }
+    level.open(10, 10, 12, 10).open(14, 10, 14, 10);
+    level.g.d.hardness[10][13] = r.hardness;
+    uint32_t moves[MAP_HEIGHT][MAP_WIDTH];
+    game_moves_to_player(&level.g.d, moves, 20);
+    EXPECT_EQ(moves[10][14], r.moves);
+    EXPECT_EQ(moves[10][11], 1u);
+    EXPECT_EQ(moves[10][10], 0u);
+    game_moves_to_player(&level.g.d, moves, 5);
+    EXPECT_EQ(moves[10][14], min(r.moves, 5u)) << "counted up to the limit";
+  }
+}
+
+TEST(FairStart, MonstersStartOnlyWhereTheFastestNeedsMoreThanTheFirstTurns)
+{
+  /* A corridor east of the player at (10, 10), rock all round (2 moves a
+   * cell, so no way through it is shorter): the fastest monster makes 2
+   * moves a turn, so 11 moves is the nearest fair start, (21, 10). The
+   * player sees to (18, 10): (19, 10) and (20, 10) are out of sight but
+   * too near under the latest rules, and taken under the first. */
+  ASSERT_EQ(game_fair_start_moves(), 11u);
+  for (uint32_t rules : {static_cast<uint32_t>(RULES_FIRST), static_cast<uint32_t>(RULES_LATEST)}) {
+    SCOPED_TRACE("rules " + std::to_string(rules));
+    Level level(at(10, 10));
+    level.open(10, 10, 60, 10);
+    level.g.rules = rules_version_find(rules);
+    level.start(60);
+    srand(3);
+    game_place_monsters(&level.g, 60);
+    const uint32_t nearest = rules == RULES_FIRST ? 19 : 21;
+    EXPECT_EQ(level.g.monster_count, 60 - nearest + 1);
+    for (uint32_t i = 0; i < level.g.monster_count; i++)
+      EXPECT_GE(level.g.monsters[i].pos.x, nearest);
+  }
+}
+
+TEST(Disturb, AMonsterComingIntoViewIsToldAndDisturbsOnlyUnderTheLatestRules)
+{
+  /* The player at (10, 10) sees along the row to (18, 10). A telepathic
+   * monster (2) at (20, 10) steps one cell a rest: out of sight after the
+   * first, in sight after the second, still in sight after the third. */
+  struct Row {
+    const char *name;
+    uint32_t rules;
+    const char *second; /* the message of the second rest */
+    bool disturbed;
+  };
+  const Row rows[] = {
+      {"the first rules say nothing", RULES_FIRST, "", false},
+      {"the latest say so", RULES_LATEST, "A telepathic monster 2 comes into view.", true},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Level level(at(10, 10));
+    level.open(2, 10, 40, 10);
+    level.g.rules = rules_version_find(r.rules);
+    level.start();
+    level.monster(at(20, 10), NPC_TELE);
+    game_command(&level.g, COMMAND_REST);
+    EXPECT_FALSE(level.g.disturbed);
+    game_command(&level.g, COMMAND_REST);
+    EXPECT_STREQ(level.g.message, r.second);
+    EXPECT_EQ(level.g.disturbed, r.disturbed);
+    game_command(&level.g, COMMAND_REST);
+    EXPECT_STREQ(level.g.message, "") << "once in view, it is news no more";
+    EXPECT_FALSE(level.g.disturbed);
+  }
+}
+
+TEST(Disturb, TheMessageNamesTheTraitsOrCountsTheMonsters)
+{
+  /* A room of rows 9 to 11. From (10, 10) the player cannot see (18, 9)
+   * or (18, 11), 65 squared cells off; one step east, they are 50 off and
+   * in view, wherever the monsters' own moves take them. */
+  struct Row {
+    const char *name;
+    std::vector<uint32_t> kinds;
+    const char *message;
+  };
+  const Row rows[] = {
+      {"no trait", {0}, "A monster 0 comes into view."},
+      {"one trait", {NPC_SMART}, "A smart monster 1 comes into view."},
+      {"all four, in order", {0xf}, "A smart telepathic tunnelling erratic monster f comes into view."},
+      {"a trait with a vowel", {NPC_ERRATIC}, "An erratic monster 8 comes into view."},
+      {"two at once", {NPC_TELE, NPC_SMART}, "2 monsters come into view."},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Level level(at(10, 10));
+    level.open(2, 9, 40, 11);
+    level.start();
+    for (size_t i = 0; i < r.kinds.size(); i++)
+      level.monster(at(18, i == 0 ? 9 : 11), r.kinds[i]);
+    ASSERT_EQ(level.g.d.pc_sight[9][18] + level.g.d.pc_sight[11][18], 0);
+    srand(1);
+    game_command(&level.g, COMMAND_EAST);
+    EXPECT_STREQ(level.g.message, r.message);
+    EXPECT_TRUE(level.g.disturbed);
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Runs, StopWhereThereIsSomethingWorthStoppingFor)
+{
+  /* The player at (10, 10) runs east along a corridor on row 10 to
+   * (40, 10); each row adds one thing on the way. */
+  enum Extra { NONE, FORK, ROOM, STAIRS, WATCHER, BESIDE };
+  struct Row {
+    const char *name;
+    Extra extra;
+    int stop_x; /* where the run ends */
+    const char *message;
+  };
+  const Row rows[] = {
+      {"a wall ahead", NONE, 40, ""},
+      {"a side corridor north at 20: a fork", FORK, 20, ""},
+      {"a room from 25 on: its doorway", ROOM, 25, ""},
+      {"a staircase at 17", STAIRS, 17, "A staircase leads down here: > to descend."},
+      {"a monster that stands still at 36 comes into view", WATCHER, 28,
+       "A smart monster 1 comes into view."},
+      {"a monster already in view: one step", BESIDE, 11, ""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Level level(at(10, 10));
+    level.open(10, 10, 40, 10);
+    if (r.extra == FORK)
+      level.open(20, 5, 20, 9);
+    if (r.extra == ROOM)
+      level.open(25, 7, 35, 13);
+    if (r.extra == STAIRS) {
+      level.g.d.downstair_count = 1;
+      level.g.d.downstair_list = static_cast<position_t *>(malloc(sizeof(position_t)));
+      level.g.d.downstair_list[0] = at(17, 10);
+    }
+    level.g.d.room_count = r.extra == ROOM ? 1 : 0;
+    level.g.d.room_list = static_cast<room_t *>(malloc(sizeof(room_t)));
+    level.g.d.room_list[0] = {.x = 25, .y = 7, .w = 11, .h = 7};
+    level.open(50, 3, 50, 3); /* a cell of its own for a monster out of the way */
+    level.start();
+    /* A smart monster out of sight heads for where it last saw the
+     * player, its own cell at first: it stands still. */
+    const position_t watcher = r.extra == BESIDE    ? at(14, 10)
+                               : r.extra == WATCHER ? at(36, 10)
+                                                    : at(50, 3);
+    level.monster(watcher, NPC_SMART);
+    game_command(&level.g, COMMAND_RUN_EAST);
+    EXPECT_TRUE(same(level.g.pc.pos, at(r.stop_x, 10)));
+    EXPECT_EQ(level.g.player_turns, static_cast<uint32_t>(r.stop_x - 10)) << "a turn a step";
+    EXPECT_STREQ(level.g.message, r.message);
+    EXPECT_EQ(level.g.disturbed, r.extra == WATCHER);
+    EXPECT_NE(level.g.glimpsed[10][19], 0) << "what the run passed was seen";
+  }
+}
+
+TEST(Runs, OtherWaysAndTheirLimits)
+{
+  struct Row {
+    const char *name;
+    uint32_t rules;
+    command_t command;
+    position_t end;
+    uint32_t turns;
+    const char *message;
+  };
+  const Row rows[] = {
+      {"west to the wall", RULES_LATEST, COMMAND_RUN_WEST, at(2, 10), 8, ""},
+      {"north-east along a diagonal", RULES_LATEST, COMMAND_RUN_NORTHEAST, at(13, 7), 3, ""},
+      {"into rock at once: no turn", RULES_LATEST, COMMAND_RUN_SOUTH, at(10, 10), 0,
+       "Rock blocks the way."},
+      {"the first rules know no runs", RULES_FIRST, COMMAND_RUN_WEST, at(10, 10), 0, ""},
+      {"a long rest lasts its bound", RULES_LATEST, COMMAND_REST_LONG, at(10, 10), RUN_TURNS_MAX,
+       ""},
+      {"nor long rests", RULES_FIRST, COMMAND_REST_LONG, at(10, 10), 0, ""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    /* West of the player a corridor, north-east a diagonal of three. */
+    Level level(at(10, 10));
+    level.open(2, 10, 10, 10).open(11, 9, 11, 9).open(12, 8, 12, 8).open(13, 7, 13, 7);
+    level.open(50, 5, 50, 5);
+    level.g.rules = rules_version_find(r.rules);
+    level.start();
+    level.monster(at(50, 5), NPC_SMART); /* out of sight, and stays there */
+    game_command(&level.g, r.command);
+    EXPECT_TRUE(same(level.g.pc.pos, r.end));
+    EXPECT_EQ(level.g.player_turns, r.turns);
+    EXPECT_STREQ(level.g.message, r.message);
+  }
+}
+
+TEST(Runs, ALongRestEndsWhenAMonsterComesIntoView)
+{
+  /* A telepathic monster at (30, 10) steps one cell a turn toward the
+   * player at (10, 10), who sees to (18, 10): twelve turns. */
+  Level level(at(10, 10));
+  level.open(2, 10, 40, 10);
+  level.start();
+  level.monster(at(30, 10), NPC_TELE);
+  game_command(&level.g, COMMAND_REST_LONG);
+  EXPECT_EQ(level.g.player_turns, 12u);
+  EXPECT_TRUE(level.g.disturbed);
+  EXPECT_STREQ(level.g.message, "A telepathic monster 2 comes into view.");
+  game_command(&level.g, COMMAND_REST_LONG);
+  EXPECT_EQ(level.g.player_turns, 13u) << "with a monster in view, one turn only";
 }
 
 } // namespace

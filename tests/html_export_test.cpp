@@ -52,7 +52,9 @@ struct Step {
 };
 
 /* A game of seed with monsters that walks WALK and then rests until the
- * player dies, within most keys; no steps when it does not. */
+ * player dies, within most keys, past half the walk and with no monster
+ * coming into view on the way, since the keys go in groups typed ahead;
+ * no steps when it does not. */
 struct Scripted {
   uint32_t seed = 0;
   uint32_t monsters = 0;
@@ -70,8 +72,10 @@ Scripted walk_until_lost(uint32_t seed, uint32_t monsters, size_t most)
     const char key = k < WALK.size() ? WALK[k] : '.';
     game_command(&g, command_for_key(key));
     s.steps.push_back({key, g.pc.pos, g.message});
+    if (g.disturbed)
+      break;
   }
-  const bool lost = g.state == GAME_LOST;
+  const bool lost = g.state == GAME_LOST && s.steps.size() > WALK.size() / 2 + 1;
   game_end(&g);
   if (!lost)
     s.steps.clear();

@@ -53,7 +53,7 @@ TEST(Recordings, AGameRecordedAndReadBackEndsTheSame)
   game_t live;
   const size_t used = play(&live, 77, 9, keys, false);
   recording_writer_t w;
-  ASSERT_TRUE(recording_create(&w, path.c_str(), 77, 9, false, 0));
+  ASSERT_TRUE(recording_create(&w, path.c_str(), RULES_LATEST, 77, 9, false, 0));
   for (size_t i = 0; i < used; i++) {
     ASSERT_TRUE(recording_add_key(&w, keys[i]));
     /* Each key is in the file as soon as it is added. */
@@ -68,7 +68,8 @@ TEST(Recordings, AGameRecordedAndReadBackEndsTheSame)
   ReadBack back(path);
   ASSERT_TRUE(back.read) << back.error;
   const recording_t &r = back.r;
-  EXPECT_EQ(r.version, 2u);
+  EXPECT_EQ(r.version, 3u);
+  EXPECT_EQ(r.rules, static_cast<uint32_t>(RULES_LATEST));
   EXPECT_EQ(r.seed, 77u);
   EXPECT_EQ(r.monsters, 9u);
   EXPECT_FALSE(r.load || r.has_digest);
@@ -92,7 +93,7 @@ TEST(Recordings, ManyKeysAndASavedLevelReadBackInBothVersions)
   /* Every nibble of the digest differs, so one read out of order shows. */
   recording_writer_t w;
   const std::string written = dir.path() + "/written";
-  ASSERT_TRUE(recording_create(&w, written.c_str(), 0, 1000, true, 0x0123456789abcdefu));
+  ASSERT_TRUE(recording_create(&w, written.c_str(), RULES_LATEST, 0, 1000, true, 0x0123456789abcdefu));
   ASSERT_TRUE(recording_finish(&w));
   EXPECT_EQ(read_text(written), RECORDING_HEADER "\nseed 0\nmonsters 1000\n"
                                                  "level saved 0123456789abcdef\nend\n");
@@ -100,15 +101,21 @@ TEST(Recordings, ManyKeysAndASavedLevelReadBackInBothVersions)
     const char *name;
     std::string text;
     uint32_t version;
+    uint32_t rules;
     bool has_digest;
   };
   const Row rows[] = {
       {"version 1, no digest", "qovarn-recording 1\nseed 0\nmonsters 1000\nlevel saved\n", 1,
-       false},
+       RULES_FIRST, false},
       {"version 2 with its digest",
-       RECORDING_HEADER "\nseed 0\nmonsters 1000\n"
-                        "level saved 0123456789abcdef\n",
-       2, true},
+       "qovarn-recording 2\nseed 0\nmonsters 1000\nlevel saved 0123456789abcdef\n", 2,
+       RULES_FIRST, true},
+      {"version 3 names its rules",
+       "qovarn-recording 3 rules 2\nseed 0\nmonsters 1000\nlevel saved 0123456789abcdef\n", 3, 2,
+       true},
+      {"version 3 of the first rules",
+       "qovarn-recording 3 rules 1\nseed 0\nmonsters 1000\nlevel saved 0123456789abcdef\n", 3, 1,
+       true},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -117,6 +124,7 @@ TEST(Recordings, ManyKeysAndASavedLevelReadBackInBothVersions)
     ASSERT_TRUE(back.read) << back.error;
     const recording_t &r = back.r;
     EXPECT_EQ(r.version, row.version);
+    EXPECT_EQ(r.rules, row.rules);
     EXPECT_TRUE(r.load);
     EXPECT_EQ(r.has_digest, row.has_digest);
     if (row.has_digest) {
@@ -140,7 +148,7 @@ TEST(Recordings, AWholeRecordingWrittenAtOnceIsTheFileTheWriterMakes)
     TempDir dir;
     const std::string path = dir.path() + "/game.txt";
     recording_writer_t w;
-    ASSERT_TRUE(recording_create(&w, path.c_str(), 4000000000u, 7, true, digest));
+    ASSERT_TRUE(recording_create(&w, path.c_str(), RULES_FIRST, 4000000000u, 7, true, digest));
     for (int key : keys)
       ASSERT_TRUE(recording_add_key(&w, key));
     if (finished)
@@ -150,6 +158,7 @@ TEST(Recordings, AWholeRecordingWrittenAtOnceIsTheFileTheWriterMakes)
 
     std::vector<int32_t> codes(keys.begin(), keys.end());
     recording_t r = {.version = RECORDING_VERSION,
+                     .rules = RULES_FIRST,
                      .seed = 4000000000u,
                      .monsters = 7,
                      .load = true,
@@ -182,7 +191,10 @@ TEST(Recordings, ADamagedFileIsRefusedWithItsLine)
   };
   const Row rows[] = {
       {"empty", "", "line 1: expected the header"},
-      {"another format", "qovarn-recording 3\n", "line 1: expected the header"},
+      {"version 3 without its rules", "qovarn-recording 3\n", "line 1: expected the header"},
+      {"a version to come", "qovarn-recording 4 rules 2\n", "line 1: expected the header"},
+      {"rules past any number", "qovarn-recording 3 rules 4294967296\n", "line 1"},
+      {"rules in version 2", "qovarn-recording 2 rules 2\n", "line 1"},
       {"a saved level file", std::string("QOVARN-S2019\0\0\0\0", 16),
        "line 1: the line holds a zero byte"},
       {"seed not a number", RECORDING_HEADER "\nseed x\n", "line 2: expected \"seed N\""},
@@ -229,6 +241,22 @@ TEST(Recordings, ADamagedFileIsRefusedWithItsLine)
   ReadBack back(dir.write("longest", head + longest + "\nend\n"));
   ASSERT_TRUE(back.read) << back.error;
   EXPECT_EQ(back.keys(), std::vector<int>{5});
+}
+
+TEST(Recordings, RulesThisProgramDoesNotKnowAreRefusedAsSuch)
+{
+  /* Either side of the known versions, and the largest number. */
+  TempDir dir;
+  for (const char *rules : {"0", "3", "4294967295"}) {
+    SCOPED_TRACE(rules);
+    const std::string path = dir.write(
+        "r", std::string("qovarn-recording 3 rules ") + rules + "\nseed 1\nmonsters 2\nlevel new\nend\n");
+    ReadBack back(path);
+    EXPECT_FALSE(back.read);
+    EXPECT_EQ(std::string(back.error), "recording " + path + " is played under rules " + rules +
+                                           ", which this qovarn does not know: it knows rules 1 to 2");
+    EXPECT_EQ(back.r.keys, nullptr);
+  }
 }
 
 TEST(Recordings, AFileWithoutItsEndIsAnInterruptedGame)
@@ -304,9 +332,9 @@ TEST(Recordings, AFailedWriteLeavesTheKeysBeforeItAndStops)
   TempDir dir;
   recording_writer_t w;
   errno = 0;
-  EXPECT_FALSE(recording_create(&w, "/dev/full", 1, 2, false, 0));
+  EXPECT_FALSE(recording_create(&w, "/dev/full", RULES_LATEST, 1, 2, false, 0));
   EXPECT_EQ(errno, ENOSPC);
-  EXPECT_FALSE(recording_create(&w, (dir.path() + "/none/r").c_str(), 1, 2, false, 0));
+  EXPECT_FALSE(recording_create(&w, (dir.path() + "/none/r").c_str(), RULES_LATEST, 1, 2, false, 0));
   EXPECT_EQ(errno, ENOENT);
 
   /* A file size limit, with its signal ignored, fails a write partway as a
@@ -319,14 +347,14 @@ TEST(Recordings, AFailedWriteLeavesTheKeysBeforeItAndStops)
   const rlimit none = {.rlim_cur = 0, .rlim_max = old.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
   errno = 0;
-  const bool begun = recording_create(&w, path.c_str(), 1, 2, false, 0);
+  const bool begun = recording_create(&w, path.c_str(), RULES_LATEST, 1, 2, false, 0);
   const int why = errno;
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_FALSE(begun);
   EXPECT_EQ(why, EFBIG);
   EXPECT_FALSE(std::filesystem::exists(path));
 
-  ASSERT_TRUE(recording_create(&w, path.c_str(), 1, 2, false, 0));
+  ASSERT_TRUE(recording_create(&w, path.c_str(), RULES_LATEST, 1, 2, false, 0));
   const rlimit small = {.rlim_cur = 300, .rlim_max = old.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::vector<int> added;
@@ -372,6 +400,92 @@ TEST(Recordings, AFileThatCannotBeReadIsNamedEscaped)
     ReadBack back(row.path);
     EXPECT_FALSE(back.read);
     EXPECT_EQ(std::string(back.error), row.error);
+  }
+}
+
+} // namespace
+
+namespace {
+
+/* FNV-1a over everything a game holds that a key can change: the level,
+ * sight, who stands where, every character's clock and memory, the counts
+ * and the message. The digests below came from the program as it was
+ * before the rules had versions, playing the same files. */
+uint64_t game_digest(const game_t &g)
+{
+  uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](const void *p, size_t n) {
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    for (size_t i = 0; i < n; i++) {
+      h ^= b[i];
+      h *= 1099511628211ull;
+    }
+  };
+  const auto value = [&mix](auto v) { mix(&v, sizeof v); };
+  mix(g.d.hardness, sizeof g.d.hardness);
+  mix(g.d.pc_sight, sizeof g.d.pc_sight);
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++) {
+      const character_t *c = g.d.characters[y][x];
+      value(c ? (c->player ? -1 : static_cast<int>(c - g.monsters)) : -2);
+    }
+  }
+  value(g.pc.pos.x), value(g.pc.pos.y), value(g.pc.next_turn), value(g.pc.alive);
+  for (uint32_t i = 0; i < g.monster_count; i++) {
+    const character_t &m = g.monsters[i];
+    value(m.pos.x), value(m.pos.y), value(m.next_turn), value(m.alive), value(m.speed);
+    value(m.symbol), value(m.monster->last_seen.x), value(m.monster->last_seen.y);
+    value(m.monster->characteristics);
+  }
+  value(g.state), value(g.depth), value(g.player_turns), value(g.kills), value(g.levels);
+  value(g.monster_count), value(g.monsters_alive);
+  mix(g.message, strlen(g.message));
+  return h;
+}
+
+TEST(OldGames, RecordingsOfFormatsOneAndTwoReplayAsTheyAlwaysDid)
+{
+  /* Recorded by players of the program before the rules had versions:
+   * moves, rests, staircases, keys that meant nothing then and mean a run
+   * now (H J K L Y U B N R), on generated levels and on the saved level
+   * beside them. Every one plays under the first rules to its old end. */
+  struct Row {
+    const char *file;
+    uint32_t keys_used;
+    game_state_t end;
+    uint32_t depth;
+    uint64_t digest;
+  };
+  const Row rows[] = {
+      {"v1-s99.rec", 328, GAME_QUIT, 1, 0x3466e46d8f010b33u},
+      {"v1-stairs7.rec", 128, GAME_QUIT, 5, 0xac3507d3a3b4c8a0u},
+      {"v1-load.rec", 57, GAME_LOST, 1, 0x0325ed4de78a8c4cu},
+      {"v2-s5.rec", 419, GAME_QUIT, 1, 0xe4b3221d57c38a19u},
+      {"v2-stairs9.rec", 138, GAME_WON, 4, 0x49eb240c94202579u},
+      {"v2-load.rec", 57, GAME_LOST, 1, 0x0325ed4de78a8c4cu},
+      {"v2-s17.rec", 3, GAME_LOST, 1, 0x6582a165d4c2887fu},
+  };
+  const std::string games = std::string(QOVARN_SOURCE_DIR) + "/tests/old_games/";
+  TempDir home;
+  std::filesystem::create_directory(home.save_dir());
+  std::filesystem::copy_file(games + "dungeon", home.save_file());
+  ScopedHome scoped(home.path());
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.file);
+    ReadBack back(games + row.file);
+    ASSERT_TRUE(back.read) << back.error;
+    const recording_t &r = back.r;
+    EXPECT_EQ(r.rules, static_cast<uint32_t>(RULES_FIRST));
+    game_t g;
+    ASSERT_TRUE(game_start_as(&g, r.rules, r.seed, r.monsters, r.load, nullptr));
+    uint32_t used = 0;
+    while (used < r.key_count && g.state == GAME_PLAYING)
+      game_command(&g, command_for_key(r.keys[used++]));
+    EXPECT_EQ(used, row.keys_used);
+    EXPECT_EQ(g.state, row.end);
+    EXPECT_EQ(g.depth, row.depth);
+    EXPECT_EQ(game_digest(g), row.digest);
+    game_end(&g);
   }
 }
 

@@ -69,6 +69,7 @@ saved_game_t make_save(bool load)
   const int32_t keys[] = {'l', 'j', 0x0102, '.'};
   saved_game_t s = {};
   s.game.version = RECORDING_VERSION;
+  s.game.rules = RULES_LATEST;
   s.game.seed = 0x01020304;
   s.game.monsters = 7;
   s.game.key_count = 4;
@@ -149,7 +150,8 @@ TEST(SavedGame, TheLevelIsItsBytesInLinesOfHexadecimalDigits)
     line = end + 1;
   }
   EXPECT_EQ(digits, 2 * size);
-  EXPECT_EQ(text.compare(line, 18, "qovarn-recording 2"), 0) << "the recording follows";
+  EXPECT_EQ(text.compare(line, strlen(RECORDING_HEADER), RECORDING_HEADER), 0)
+      << "the recording follows";
 }
 
 /* text with the first from replaced by to. */

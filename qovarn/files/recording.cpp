@@ -60,6 +60,8 @@ typedef struct reader {
   uint32_t line_no;
   uint32_t room; /* keys r->keys has room for */
   int read_error;
+  bool rules_unknown;     /* the header names rules this program does not know: */
+  uint32_t unknown_rules; /* these */
   char line[RECORDING_LINE_MAX + 1];
 } reader_t;
 
@@ -135,16 +137,40 @@ static bool read_level(const char *line, recording_t *r)
   return true;
 }
 
-/* Line n of the head, 1 to HEAD_LINES, into r. */
-static bool read_head_line(uint32_t n, const char *line, recording_t *r)
+/* The header: the format's version, and the rules of version 3 on. */
+static bool read_header(const char *line, reader_t *rd)
 {
+  recording_t *r = rd->r;
+  static constexpr char FORMAT[] = RECORDING_FORMAT " ";
+  const size_t len = sizeof FORMAT - 1;
+  if (strncmp(line, FORMAT, len) != 0)
+    return false;
+  line += len;
+  if (strcmp(line, "1") == 0 || strcmp(line, "2") == 0) {
+    r->version = static_cast<uint32_t>(line[0] - '0');
+    r->rules = RULES_FIRST;
+    return true;
+  }
+  uint32_t rules = 0;
+  if (strncmp(line, "3 ", 2) != 0 || !read_field(line + 2, "rules", UINT32_MAX, &rules))
+    return false;
+  if (!rules_version_find(rules)) {
+    rd->rules_unknown = true;
+    rd->unknown_rules = rules;
+    return false;
+  }
+  r->version = RECORDING_VERSION;
+  r->rules = rules;
+  return true;
+}
+
+/* Line n of the head, 1 to HEAD_LINES, into rd's record. */
+static bool read_head_line(uint32_t n, const char *line, reader_t *rd)
+{
+  recording_t *r = rd->r;
   switch (n) {
   case 1:
-    if (strcmp(line, RECORDING_FORMAT " 1") == 0)
-      r->version = 1;
-    else if (strcmp(line, RECORDING_HEADER) == 0)
-      r->version = RECORDING_VERSION;
-    return r->version != 0;
+    return read_header(line, rd);
   case 2:
     return parse_labelled(line, "seed", UINT32_MAX, &r->seed);
   case 3:
@@ -157,9 +183,9 @@ static bool read_head_line(uint32_t n, const char *line, recording_t *r)
 static const char *head_expected(uint32_t n, const recording_t *r)
 {
   static const char *const expected[] = {
-      "expected the header \"" RECORDING_HEADER "\" (or version 1)", "expected \"seed N\"",
+      "expected the header \"" RECORDING_HEADER "\" (or version 1 or 2)", "expected \"seed N\"",
       "expected \"monsters N\"", "expected \"level new\" or \"level saved\""};
-  if (n == HEAD_LINES && r->version == RECORDING_VERSION)
+  if (n == HEAD_LINES && r->version >= 2)
     return "expected \"level new\" or \"level saved D\", D the level's 16-digit digest";
   return expected[n - 1];
 }
@@ -170,7 +196,7 @@ static const char *read_head(reader_t *rd)
     const line_kind_t kind = read_line(rd);
     if (const char *why = unread_line(kind))
       return why;
-    if (kind == LINE_NONE || !read_head_line(rd->line_no, rd->line, rd->r))
+    if (kind == LINE_NONE || !read_head_line(rd->line_no, rd->line, rd))
       return head_expected(rd->line_no, rd->r);
   }
   return nullptr;
@@ -235,7 +261,14 @@ bool recording_read_stream(FILE *f, const char *name, uint32_t lines_before, rec
                            char *error, size_t size)
 {
   recording_t scratch = {};
-  reader_t rd = {.f = f, .r = &scratch, .line_no = 0, .room = 0, .read_error = 0, .line = {}};
+  reader_t rd = {.f = f,
+                 .r = &scratch,
+                 .line_no = 0,
+                 .room = 0,
+                 .read_error = 0,
+                 .rules_unknown = false,
+                 .unknown_rules = 0,
+                 .line = {}};
   const char *why = read_head(&rd);
   if (!why)
     why = read_keys(&rd);
@@ -246,6 +279,11 @@ bool recording_read_stream(FILE *f, const char *name, uint32_t lines_before, rec
   if (rd.read_error != 0)
     snprintf(error, size, "Cannot read recording %s: %s", shown_text(name),
              strerror(rd.read_error));
+  else if (rd.rules_unknown)
+    snprintf(error, size,
+             "recording %s is played under rules %" PRIu32
+             ", which this qovarn does not know: it knows rules %d to %d",
+             shown_text(name), rd.unknown_rules, RULES_FIRST, RULES_LATEST);
   else
     snprintf(error, size, "recording %s is damaged at line %" PRIu32 ": %s", shown_text(name),
              lines_before + rd.line_no, why);
@@ -313,21 +351,23 @@ static bool write_lines(recording_writer_t *w, const char *text, size_t len)
 
 /* The lines before the keys into head (HEAD_LINES * WRITTEN_LINE_SIZE
  * bytes); their length. */
-static int format_head(char *head, uint32_t seed, uint32_t monsters, bool load, uint64_t digest)
+static int format_head(char *head, uint32_t rules, uint32_t seed, uint32_t monsters, bool load,
+                       uint64_t digest)
 {
   char level[WRITTEN_LINE_SIZE] = "level new";
   if (load)
     snprintf(level, sizeof level, "level saved %016" PRIx64, digest);
   return snprintf(head, HEAD_LINES * WRITTEN_LINE_SIZE,
-                  RECORDING_HEADER "\nseed %u\nmonsters %u\n%s\n", seed, monsters, level);
+                  RECORDING_FORMAT " %d rules %u\nseed %u\nmonsters %u\n%s\n", RECORDING_VERSION,
+                  rules, seed, monsters, level);
 }
 
-bool recording_create(recording_writer_t *w, const char *path, uint32_t seed, uint32_t monsters,
-                      bool load, uint64_t digest)
+bool recording_create(recording_writer_t *w, const char *path, uint32_t rules, uint32_t seed,
+                      uint32_t monsters, bool load, uint64_t digest)
 {
   *w = {.fd = -1, .error = 0, .length = 0, .keys = 0};
   char head[HEAD_LINES * WRITTEN_LINE_SIZE];
-  const int len = format_head(head, seed, monsters, load, digest);
+  const int len = format_head(head, rules, seed, monsters, load, digest);
   /* Made here, or there before: a file made here goes again on a failure. */
   w->fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   const bool made = w->fd >= 0;
@@ -354,7 +394,7 @@ static int format_key(char *line, int key)
 bool recording_write(FILE *f, const recording_t *r)
 {
   char line[HEAD_LINES * WRITTEN_LINE_SIZE];
-  format_head(line, r->seed, r->monsters, r->load, r->digest);
+  format_head(line, r->rules, r->seed, r->monsters, r->load, r->digest);
   fputs(line, f);
   for (uint32_t i = 0; i < r->key_count; i++) {
     format_key(line, r->keys[i]);

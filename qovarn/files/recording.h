@@ -6,7 +6,9 @@
  * and every key, so that a game can be played again exactly. A recording
  * is a text file of one item a line:
  *
- *   qovarn-recording 2      the header: the format and its version
+ *   qovarn-recording 3 rules 2
+ *                           the header: the format, its version and the
+ *                           version of the rules the game is played under
  *   seed 1234               0 to 4294967295
  *   monsters 10             0 to MAX_MONSTERS
  *   level new               "new" (generated), or "saved D": the save file,
@@ -15,7 +17,10 @@
  *   key 108                 one line per key, its curses code, in order
  *   end                     the game is over; nothing may follow
  *
- * Version 1 is the same but for "level saved", which carries no digest.
+ * Versions 1 and 2 have no rules in the header ("qovarn-recording 2"):
+ * their games were played under the first rules, RULES_FIRST. Version 1
+ * is version 2 but for "level saved", which carries no digest. A header
+ * naming rules this program does not know is refused as such.
  * Each key is written as it is typed, so a game cut off by a signal or a
  * crash leaves a recording without "end": an interrupted one, which holds
  * every key up to the interruption. A last line cut short in the middle of
@@ -32,12 +37,16 @@
 #include <cstdio>
 
 #include "dungeon.h"
+#include "rules_version.h"
 #include "util.h"
 
 #define RECORDING_FORMAT "qovarn-recording"
-/* The version this program writes; it reads 1 as well. */
-#define RECORDING_VERSION 2
-#define RECORDING_HEADER "qovarn-recording 2"
+/* The version this program writes; it reads 1 and 2 as well. */
+#define RECORDING_VERSION 3
+#define RECORDING_TEXT(n) #n
+#define RECORDING_NUMBER(n) RECORDING_TEXT(n)
+/* The header of a game under the latest rules. */
+#define RECORDING_HEADER RECORDING_FORMAT " 3 rules " RECORDING_NUMBER(RULES_LATEST)
 /* Wider than any curses key code. */
 #define RECORDED_KEY_MAX 0xFFFF
 /* More than twice the longest line the format allows ("level saved" and a
@@ -48,7 +57,8 @@
 
 /* A recording as read. */
 typedef struct recording {
-  uint32_t version; /* 1 or 2 */
+  uint32_t version; /* 1 to RECORDING_VERSION */
+  uint32_t rules;   /* the rules' version, one rules_version_find knows */
   uint32_t seed;
   uint32_t monsters;
   bool load;          /* the level came from the save file */
@@ -75,8 +85,10 @@ QOVARN_BEGIN_C
 
 /* Reads the recording at path into r. False, with r empty, when the file
  * cannot be opened or read ("Cannot open recording <path>: <why>", "Cannot
- * read ..."), or is damaged or past a limit ("recording <path> is damaged
- * at line N: <what>"); error then holds that one line, the path escaped (no
+ * read ..."), is damaged or past a limit ("recording <path> is damaged
+ * at line N: <what>"), or names rules this program does not know
+ * ("recording <path> is played under rules N, which this qovarn does not
+ * know: ..."); error then holds that one line, the path escaped (no
  * "Error: ", no newline). */
 bool recording_read(const char *path, recording_t *r, char *error, size_t size);
 
@@ -109,15 +121,16 @@ bool recording_keys_fit(const recording_t *r, uint32_t used, bool playing, const
                         char *error, size_t size);
 
 /* Creates (or empties) path and writes the lines before the keys, for a
- * level from the save file with the digest given when load is set. False,
- * with errno set and nothing left open, when it cannot; a file it made is
- * removed then. */
-bool recording_create(recording_writer_t *w, const char *path, uint32_t seed, uint32_t monsters,
-                      bool load, uint64_t digest);
+ * game under the rules of version rules, on a level from the save file
+ * with the digest given when load is set. False, with errno set and
+ * nothing left open, when it cannot; a file it made is removed then. */
+bool recording_create(recording_writer_t *w, const char *path, uint32_t rules, uint32_t seed,
+                      uint32_t monsters, bool load, uint64_t digest);
 
 /* Writes r to f as a recording of this version: the lines before the
- * keys (a saved level with r->digest when r->load), every key and, when
- * r->finished, "end". False when the stream reports an error. */
+ * keys (r->rules in the header, a saved level with r->digest when
+ * r->load), every key and, when r->finished, "end". False when the
+ * stream reports an error. */
 bool recording_write(FILE *f, const recording_t *r);
 
 /* Adds the line of key, from 0 to RECORDED_KEY_MAX. False when this write

@@ -50,10 +50,12 @@ void saved_game_free(saved_game_t *s)
   *s = {};
 }
 
-bool saved_game_begin(saved_game_t *s, uint32_t seed, uint32_t monsters, const dungeon_t *level)
+bool saved_game_begin(saved_game_t *s, uint32_t rules, uint32_t seed, uint32_t monsters,
+                     const dungeon_t *level)
 {
   *s = {};
   s->game = {.version = RECORDING_VERSION,
+             .rules = rules,
              .seed = seed,
              .monsters = monsters,
              .load = level != nullptr,

@@ -16,9 +16,12 @@
  *   level 1756              a --load game only: the level's bytes as
  *   0e0b0fff...             write_dungeon lays them out, 64 lower-case
  *                           hexadecimal digits a line, the last line shorter
- *   qovarn-recording 2      the recording of the game so far: its seed,
- *   ...                     monsters, level and keys, and no "end", since
- *                           the game goes on
+ *   qovarn-recording 3 rules 2
+ *   ...                     the recording of the game so far: its rules,
+ *                           seed, monsters, level and keys, and no "end",
+ *                           since the game goes on; a game saved before the
+ *                           rules had versions holds a recording of version
+ *                           2, and goes on under the first rules
  *
  * A file that is not exactly this is damaged, and so is one whose
  * recording holds another number of keys than it says (it was cut short)
@@ -95,11 +98,13 @@ bool saved_game_write_new(const char *path, const saved_game_t *s, char *error, 
  * (error then says what to do with it). */
 bool saved_game_remove(const char *path, const saved_game_file_t *own, char *error, size_t size);
 
-/* Starts s for a new game of seed with monsters on each level, on level
- * when it came from the save file (its bytes and digest are kept, so pass
- * it before any move changes it), else on a generated level (null). No
- * keys yet. False, with s empty, when memory runs out. */
-bool saved_game_begin(saved_game_t *s, uint32_t seed, uint32_t monsters, const dungeon_t *level);
+/* Starts s for a new game under the rules of version rules, of seed with
+ * monsters on each level, on level when it came from the save file (its
+ * bytes and digest are kept, so pass it before any move changes it), else
+ * on a generated level (null). No keys yet. False, with s empty, when
+ * memory runs out. */
+bool saved_game_begin(saved_game_t *s, uint32_t rules, uint32_t seed, uint32_t monsters,
+                     const dungeon_t *level);
 
 /* Adds key, the next one the game took. False, with s as it was, when
  * memory runs out or s holds RECORDING_KEYS_MAX keys already. */

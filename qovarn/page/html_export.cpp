@@ -156,7 +156,7 @@ bool export_html(const recording_t *r, const char *recording_path, const char *o
   /* The level first: loading a saved one may end the program, and nothing
    * of the page may be there then. */
   game_t g;
-  if (!game_start(&g, r->seed, r->monsters, r->load)) {
+  if (!game_start_as(&g, r->rules, r->seed, r->monsters, r->load, nullptr)) {
     snprintf(error, size, "out of memory");
     return false;
   }

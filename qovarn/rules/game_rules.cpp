@@ -10,7 +10,12 @@
  *
  * Random draws, in order: the level (generator), then per monster its cell,
  * kind and speed, then whatever monster_move draws on each monster turn.
- * Nothing here draws at any other moment.
+ * Nothing here draws at any other moment, under any version of the rules:
+ * a version changes which cells a monster may start on, what the player
+ * sees and what a command does, never the order of the draws.
+ *
+ * What the versions change is asked of g->rules where it happens, so each
+ * rule's old and new way stand side by side.
  */
 #include "game_rules.h"
 
@@ -25,10 +30,12 @@
 #include "movement_logic.h"
 #include "save_file.h"
 
-/* The eight moves, in command order from COMMAND_NORTHWEST. */
+/* The eight moves, in command order from COMMAND_NORTHWEST; the runs go
+ * the same ways in the same order. */
 static constexpr std::array<int8_t, 8> STEP_X = {-1, 0, 1, -1, 1, -1, 0, 1};
 static constexpr std::array<int8_t, 8> STEP_Y = {-1, -1, -1, 0, 0, 1, 1, 1};
 static_assert(COMMAND_SOUTHEAST - COMMAND_NORTHWEST + 1 == 8, "eight moves");
+static_assert(COMMAND_RUN_SOUTHEAST - COMMAND_RUN_NORTHWEST + 1 == 8, "eight runs");
 
 /* The sixteen combinations of the NPC_ bits. */
 static constexpr uint32_t MONSTER_KINDS = 16;
@@ -97,49 +104,14 @@ __attribute__((format(printf, 2, 3))) static void say(game_t *g, const char *for
   va_end(args);
 }
 
-/* Bresenham from the player to (x1, y1): every cell strictly between the
- * two is open floor. */
-static bool line_is_clear(const dungeon_t *d, int x1, int y1)
-{
-  int x = d->player_pos.x;
-  int y = d->player_pos.y;
-  const int dx = abs(x1 - x);
-  const int dy = -abs(y1 - y);
-  const int sx = x < x1 ? 1 : -1;
-  const int sy = y < y1 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-    if (x == x1 && y == y1)
-      return true;
-    if (d->hardness[y][x] != 0)
-      return false;
-  }
-}
-
 void update_sight(dungeon_t *d)
 {
-  memset(d->pc_sight, 0, sizeof d->pc_sight);
-  const int px = d->player_pos.x;
-  const int py = d->player_pos.y;
-  d->pc_sight[py][px] = 1;
-  for (int y = max(py - SIGHT_RADIUS, 0); y <= min(py + SIGHT_RADIUS, MAP_HEIGHT - 1); y++) {
-    for (int x = max(px - SIGHT_RADIUS, 0); x <= min(px + SIGHT_RADIUS, MAP_WIDTH - 1); x++) {
-      const int dx = x - px;
-      const int dy = y - py;
-      if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= SIGHT_RADIUS * SIGHT_RADIUS &&
-          line_is_clear(d, x, y))
-        d->pc_sight[y][x] = 1;
-    }
-  }
+  sight_fill_lines(d);
+}
+
+void game_update_sight(game_t *g)
+{
+  sight_fill(&g->d, g->rules->sight);
 }
 
 static void mark_dirty(game_t *g, position_t p)
@@ -157,7 +129,7 @@ static void step_to(game_t *g, character_t *c, position_t to)
   mark_dirty(g, to);
   if (c->player) {
     g->d.player_pos = to;
-    update_sight(&g->d);
+    game_update_sight(g);
   }
 }
 
@@ -187,14 +159,46 @@ static void monster_words(named_monsters *n, const character_t *m, bool capital,
     out[0] = static_cast<char>(toupper(static_cast<unsigned char>(out[0])));
 }
 
+const char *game_kind_words(uint32_t kind, char *out, size_t size)
+{
+  static constexpr std::array<const char *, 4> TRAITS = {"smart", "telepathic", "tunnelling",
+                                                         "erratic"};
+  static_assert(NPC_SMART == 1 && NPC_TELE == 2 && NPC_TUNNEL == 4 && NPC_ERRATIC == 8,
+                "the traits' words run in the order of their bits");
+  size_t used = 0;
+  out[0] = '\0';
+  for (size_t bit = 0; bit < TRAITS.size(); bit++) {
+    if ((kind & (1u << bit)) && used < size)
+      used += static_cast<size_t>(
+          snprintf(out + used, size - used, "%s%s", used > 0 ? " " : "", TRAITS[bit]));
+  }
+  return out;
+}
+
+/* "A smart telepathic monster 3", "An erratic monster 8", "A monster 0":
+ * the monster named as monster_words names it, with its traits. */
+static void monster_with_traits(named_monsters *n, const character_t *m, char *out, size_t size)
+{
+  char traits[40]; /* all four, 35 bytes */
+  char who[24];    /* "a fourth monster f", 18 */
+  game_kind_words(m->monster->characteristics, traits, sizeof traits);
+  monster_words(n, m, false, who, sizeof who);
+  const char *first = traits[0] ? traits : who;
+  const bool vowel = strchr("aeiou", first[0]) != nullptr;
+  snprintf(out, size, "%s %s%s%s", vowel ? "An" : "A", traits, traits[0] ? " " : "", who);
+}
+
 /* Appends sentence to line (MESSAGE_SIZE bytes) when it fits whole. */
 static bool add_sentence(char *line, const char *sentence)
 {
   const size_t used = strlen(line);
   const size_t gap = used > 0 ? 1 : 0;
-  if (used + gap + strlen(sentence) >= MESSAGE_SIZE)
+  const size_t len = strlen(sentence);
+  if (used + gap + len >= MESSAGE_SIZE)
     return false;
-  snprintf(line + used, MESSAGE_SIZE - used, "%s%s", gap ? " " : "", sentence);
+  if (gap)
+    line[used] = ' ';
+  memcpy(line + used + gap, sentence, len + 1);
   return true;
 }
 
@@ -205,7 +209,7 @@ static void tell_events(game_t *g)
   named_monsters named = {};
   char line[MESSAGE_SIZE] = "";
   char sentence[2 * MESSAGE_SIZE]; /* room for the longest, which add_sentence may refuse */
-  char who[32];
+  char who[MESSAGE_SIZE]; /* room for a monster with all its traits */
   char whom[32];
   /* The last sentence about a kill ends with how many are left, while
    * there is a player to care. */
@@ -231,6 +235,15 @@ static void tell_events(game_t *g)
     }
   } else if (e.monster_kills > 1) {
     snprintf(sentence, sizeof sentence, "%u monsters fell%s", e.monster_kills, end);
+    add_sentence(line, sentence);
+  }
+  if (e.sighted && !e.pc_killer) {
+    if (e.sightings == 1) {
+      monster_with_traits(&named, e.sighted, who, sizeof who);
+      snprintf(sentence, sizeof sentence, "%s comes into view.", who);
+    } else {
+      snprintf(sentence, sizeof sentence, "%u monsters come into view.", e.sightings);
+    }
     add_sentence(line, sentence);
   }
   if (e.underfoot)
@@ -283,7 +296,7 @@ void game_apply_wish(game_t *g, character_t *m, position_t want)
       return;
     /* A new corridor: it looks different and may open the player's view. */
     mark_dirty(g, want);
-    update_sight(&g->d);
+    game_update_sight(g);
   }
   enter(g, m, want);
 }
@@ -311,13 +324,65 @@ character_t *game_add_monster(game_t *g, position_t pos, uint32_t kind, int32_t 
   return m;
 }
 
+/* The moves a monster needs to enter (y, x) of the interior, tunnelling if
+ * need be: a tunneller grinds TUNNEL_WEAR off the rock a move and enters
+ * with the move that leaves it open. */
+static uint32_t moves_into(const dungeon_t *d, int y, int x)
+{
+  const uint8_t h = d->hardness[y][x];
+  return h == 0 ? 1 : (h + TUNNEL_WEAR - 1u) / TUNNEL_WEAR;
+}
+
+void game_moves_to_player(const dungeon_t *d, uint32_t moves[MAP_HEIGHT][MAP_WIDTH],
+                          uint32_t limit)
+{
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++)
+      moves[y][x] = limit;
+  }
+  moves[d->player_pos.y][d->player_pos.x] = 0;
+  /* A monster on a neighbour of (y, x) needs the moves into (y, x) and
+   * then those from there. Every move costs at least 1, so the cells at n
+   * are final once the cells below n have been spread: one sweep a count,
+   * outward from the player. */
+  for (uint32_t n = 0; n < limit; n++) {
+    for (int y = 1; y < MAP_HEIGHT - 1; y++) {
+      for (int x = 1; x < MAP_WIDTH - 1; x++) {
+        if (moves[y][x] != n)
+          continue;
+        const uint32_t step = moves_into(d, y, x);
+        for (size_t i = 0; i < STEP_X.size(); i++) {
+          const int ny = y + STEP_Y[i];
+          const int nx = x + STEP_X[i];
+          if (!is_interior(ny, nx))
+            continue;
+          if (moves[ny][nx] > n + step)
+            moves[ny][nx] = n + step;
+        }
+      }
+    }
+  }
+}
+
+uint32_t game_fair_start_moves(void)
+{
+  const int32_t player = turn_step(PC_SPEED) * FAIR_START_TURNS;
+  const int32_t fastest = turn_step(MONSTER_SPEED_MAX);
+  return static_cast<uint32_t>((player + fastest - 1) / fastest) + 1;
+}
+
 void game_place_monsters(game_t *g, uint32_t count)
 {
+  uint32_t moves[MAP_HEIGHT][MAP_WIDTH];
+  const uint32_t fair = game_fair_start_moves();
+  if (g->rules->fair_start)
+    game_moves_to_player(&g->d, moves, fair);
   std::array<position_t, MAP_WIDTH * MAP_HEIGHT> cells;
   uint32_t free_cells = 0;
   for (int y = 1; y < MAP_HEIGHT - 1; y++) {
     for (int x = 1; x < MAP_WIDTH - 1; x++) {
-      if (g->d.hardness[y][x] == 0 && !g->d.pc_sight[y][x] && !g->d.characters[y][x])
+      if (g->d.hardness[y][x] == 0 && !g->d.pc_sight[y][x] && !g->d.characters[y][x] &&
+          (!g->rules->fair_start || moves[y][x] >= fair))
         cells[free_cells++] = {.x = static_cast<uint8_t>(x), .y = static_cast<uint8_t>(y)};
     }
   }
@@ -355,13 +420,15 @@ static void begin_level(game_t *g)
            .symbol = PC_SYMBOL};
   g->d.characters[g->pc.pos.y][g->pc.pos.x] = &g->pc;
   turn_enter(&g->turns, &g->pc);
-  update_sight(&g->d);
+  game_update_sight(g);
   memset(g->dirty, 0, sizeof g->dirty);
   g->redraw = true;
 }
 
 bool game_set_up(game_t *g, uint32_t capacity)
 {
+  if (!g->rules)
+    g->rules = rules_version_latest();
   /* At least one record each, so that a null result always means failure. */
   g->monsters = static_cast<character_t *>(calloc(max(capacity, 1u), sizeof *g->monsters));
   g->monster_data = static_cast<monster_t *>(calloc(max(capacity, 1u), sizeof *g->monster_data));
@@ -381,10 +448,38 @@ bool game_set_up(game_t *g, uint32_t capacity)
   return true;
 }
 
+/* What the player stands on, said since the player's symbol hides it;
+ * null for plain floor. */
+static const char *underfoot_note(const game_t *g)
+{
+  const uint32_t stairs = stairs_on(&g->d, g->pc.pos.y, g->pc.pos.x);
+  if (stairs & STAIR_UP)
+    return "A staircase leads up here: < to climb.";
+  if (stairs & STAIR_DOWN)
+    return "A staircase leads down here: > to descend.";
+  return nullptr;
+}
+
+/* A level's first message. The first rules only name the monsters left
+ * to kill; later ones the depth too, and a staircase the player arrives
+ * on, which the greeting would otherwise hide. */
 static void greet(game_t *g)
 {
-  say(g, "Kill the %u monster%s! Move hjklyubn/arrows, rest ., stairs < >, quit Q.",
-      g->monsters_alive, g->monsters_alive == 1 ? "" : "s");
+  const uint32_t n = g->monsters_alive;
+  if (!g->rules->level_news) {
+    say(g, "Kill the %u monster%s! Move hjklyubn/arrows, rest ., stairs < >, quit Q.", n,
+        n == 1 ? "" : "s");
+    return;
+  }
+  if (n == 0)
+    say(g, "Depth %u holds no monster.", g->depth);
+  else
+    say(g, "Depth %u: kill the %u monster%s.", g->depth, n, n == 1 ? "" : "s");
+  const char *note = underfoot_note(g);
+  if (note)
+    add_sentence(g->message, note);
+  else
+    add_sentence(g->message, "Move hjklyubn, run HJKLYUBN, help ?.");
 }
 
 /* The rest of game_start, once g->d holds the first level. */
@@ -403,26 +498,32 @@ static bool start_on_level(game_t *g, uint32_t monsters)
   return true;
 }
 
-bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load)
+bool game_start_as(game_t *g, uint32_t rules, uint32_t seed, uint32_t monsters, bool load,
+                   dungeon_t *level)
 {
   memset(g, 0, sizeof *g);
+  g->rules = rules_version_find(rules);
   g->seed = seed;
   srand(seed);
-  if (load)
+  if (level) {
+    g->d = *level;
+    *level = {};
+  } else if (load) {
     load_dungeon(&g->d);
-  else
+  } else {
     gen_random_dungeon(&g->d);
+  }
   return start_on_level(g, monsters);
+}
+
+bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load)
+{
+  return game_start_as(g, RULES_LATEST, seed, monsters, load, nullptr);
 }
 
 bool game_start_on(game_t *g, uint32_t seed, uint32_t monsters, dungeon_t *level)
 {
-  memset(g, 0, sizeof *g);
-  g->seed = seed;
-  srand(seed);
-  g->d = *level;
-  *level = {};
-  return start_on_level(g, monsters);
+  return game_start_as(g, RULES_LATEST, seed, monsters, true, level);
 }
 
 /* A staircase leads to a fresh level with fresh monsters, in the records
@@ -454,12 +555,7 @@ static bool player_move(game_t *g, command_t cmd)
     return false;
   }
   enter(g, &g->pc, {.x = static_cast<uint8_t>(x), .y = static_cast<uint8_t>(y)});
-  /* The player's symbol hides the staircase, so say what is underfoot. */
-  const uint32_t stairs = stairs_underfoot(g);
-  if (stairs & STAIR_UP)
-    g->events.underfoot = "A staircase leads up here: < to climb.";
-  else if (stairs & STAIR_DOWN)
-    g->events.underfoot = "A staircase leads down here: > to descend.";
+  g->events.underfoot = underfoot_note(g);
   if (g->events.underfoot)
     tell_events(g);
   return true;
@@ -508,14 +604,64 @@ static void rebase_turns(game_t *g)
   }
 }
 
-void game_command(game_t *g, command_t cmd)
+static bool is_in_view(const game_t *g, const character_t *m)
 {
-  if (g->state != GAME_PLAYING)
+  return m->alive && g->d.pc_sight[m->pos.y][m->pos.x] != 0;
+}
+
+static bool monster_in_view(const game_t *g)
+{
+  for (uint32_t i = 0; i < g->monster_count; i++) {
+    if (is_in_view(g, &g->monsters[i]))
+      return true;
+  }
+  return false;
+}
+
+/* The monsters in view before a turn, by their index. */
+typedef std::array<uint8_t, MAX_MONSTERS> in_view_t;
+
+static void note_in_view(const game_t *g, in_view_t *before)
+{
+  for (uint32_t i = 0; i < g->monster_count; i++)
+    (*before)[i] = is_in_view(g, &g->monsters[i]);
+}
+
+/* Tells the monsters that came into view since before, under rules that
+ * disturb; the game is then disturbed. */
+static void tell_sightings(game_t *g, const in_view_t &before)
+{
+  game_events_t &e = g->events;
+  const uint32_t earlier = e.sightings;
+  for (uint32_t i = 0; i < g->monster_count; i++) {
+    if (before[i] || !is_in_view(g, &g->monsters[i]))
+      continue;
+    if (e.sightings++ == 0)
+      e.sighted = &g->monsters[i];
+  }
+  if (e.sightings == earlier)
     return;
-  g->message[0] = '\0';
-  g->events = {};
+  g->disturbed = true;
+  tell_events(g);
+}
+
+static void glimpse(game_t *g)
+{
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++)
+      g->glimpsed[y][x] |= g->d.pc_sight[y][x];
+  }
+}
+
+/* One turn of the player's: cmd, then, when it took time, the monsters
+ * until the player is next. True when it took time. */
+static bool take_turn(game_t *g, command_t cmd)
+{
+  in_view_t before;
+  if (g->rules->disturb)
+    note_in_view(g, &before);
   if (!player_act(g, cmd))
-    return;
+    return false;
   g->player_turns++;
   turn_take(&g->turns); /* the player, whose turn it was */
   turn_again(&g->turns, &g->pc);
@@ -526,6 +672,83 @@ void game_command(game_t *g, command_t cmd)
   }
   if (g->pc.next_turn > TURN_REBASE_AT)
     rebase_turns(g);
+  glimpse(g);
+  if (g->rules->disturb && g->state == GAME_PLAYING)
+    tell_sightings(g, before);
+  return true;
+}
+
+/* What a runner heading (dx, dy) sees beside the way: whether each of the
+ * two cells square to it is open floor, and whether it stands in a room.
+ * A change is a side opening, a wall, or a doorway. */
+static uint32_t surroundings(const game_t *g, int dx, int dy)
+{
+  const int x = g->pc.pos.x;
+  const int y = g->pc.pos.y;
+  const bool left = g->d.hardness[y + dx][x - dy] == 0;
+  const bool right = g->d.hardness[y - dx][x + dy] == 0;
+  return (left ? 1u : 0u) | (right ? 2u : 0u) | (is_in_room(&g->d, y, x) ? 4u : 0u);
+}
+
+/* Whether a run may take another step heading (dx, dy). */
+static bool run_goes_on(const game_t *g, int dx, int dy)
+{
+  const int x = g->pc.pos.x + dx;
+  const int y = g->pc.pos.y + dy;
+  return !g->disturbed && !monster_in_view(g) && stairs_underfoot(g) == 0 &&
+         is_interior(y, x) && g->d.hardness[y][x] == 0 && !g->d.characters[y][x];
+}
+
+static void run(game_t *g, command_t cmd)
+{
+  const command_t move = static_cast<command_t>(COMMAND_NORTHWEST + (cmd - COMMAND_RUN_NORTHWEST));
+  const int dx = STEP_X[cmd - COMMAND_RUN_NORTHWEST];
+  const int dy = STEP_Y[cmd - COMMAND_RUN_NORTHWEST];
+  uint32_t beside = 0;
+  for (uint32_t turn = 0; turn < RUN_TURNS_MAX && g->state == GAME_PLAYING; turn++) {
+    if (turn > 0 && !run_goes_on(g, dx, dy))
+      return;
+    if (!take_turn(g, move))
+      return;
+    /* The first step leaves where the run began, which may differ. */
+    const uint32_t now = surroundings(g, dx, dy);
+    if (turn > 0 && now != beside)
+      return;
+    beside = now;
+  }
+}
+
+static void rest_long(game_t *g)
+{
+  for (uint32_t turn = 0; turn < RUN_TURNS_MAX && g->state == GAME_PLAYING; turn++) {
+    if (turn > 0 && (g->disturbed || monster_in_view(g)))
+      return;
+    take_turn(g, COMMAND_REST);
+  }
+}
+
+command_t game_command_for(const game_t *g, command_t cmd)
+{
+  const bool is_run = cmd >= COMMAND_RUN_NORTHWEST && cmd <= COMMAND_REST_LONG;
+  return is_run && !g->rules->runs ? COMMAND_NONE : cmd;
+}
+
+void game_command(game_t *g, command_t cmd)
+{
+  if (g->state != GAME_PLAYING)
+    return;
+  g->message[0] = '\0';
+  g->events = {};
+  g->disturbed = false;
+  memset(g->glimpsed, 0, sizeof g->glimpsed);
+  cmd = game_command_for(g, cmd);
+  if (cmd >= COMMAND_RUN_NORTHWEST && cmd <= COMMAND_RUN_SOUTHEAST)
+    run(g, cmd);
+  else if (cmd == COMMAND_REST_LONG)
+    rest_long(g);
+  else
+    take_turn(g, cmd);
+  glimpse(g);
 }
 
 void game_end(game_t *g)

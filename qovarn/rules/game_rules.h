@@ -8,8 +8,12 @@
  * what this module leaves in the record; the tests drive it directly.
  */
 
+#include <cstddef>
+
 #include "dungeon.h"
 #include "heap.h"
+#include "rules_version.h"
+#include "sight.h"
 
 /* A character's turns come TURN_SCALE / speed time units apart, so the
  * step falls as the speed rises. */
@@ -21,8 +25,14 @@
 /* Hardness a tunnelling monster grinds off the rock it wants, each turn. */
 #define TUNNEL_WEAR 85
 
-/* The player sees cells no farther than this, in cells, straight line. */
-#define SIGHT_RADIUS 8
+/* Under a fair start no monster, however fast and whether it tunnels,
+ * can reach the player's cell within the player's first this many turns
+ * of rest. */
+#define FAIR_START_TURNS 5
+
+/* The most turns one run or one long rest takes: more than a row is long,
+ * and a rest the player can sit out. */
+#define RUN_TURNS_MAX 100
 
 #define DEFAULT_MONSTERS 10
 /* More than a level has open cells out of sight; the rest are not placed. */
@@ -49,7 +59,18 @@ typedef enum command {
   COMMAND_REST,
   COMMAND_UPSTAIRS,   /* only on an up staircase */
   COMMAND_DOWNSTAIRS, /* only on a down staircase */
-  COMMAND_QUIT
+  COMMAND_QUIT,
+  /* The runs, in the order of the moves, and the long rest: rules that
+   * know no runs take them for COMMAND_NONE. */
+  COMMAND_RUN_NORTHWEST,
+  COMMAND_RUN_NORTH,
+  COMMAND_RUN_NORTHEAST,
+  COMMAND_RUN_WEST,
+  COMMAND_RUN_EAST,
+  COMMAND_RUN_SOUTHWEST,
+  COMMAND_RUN_SOUTH,
+  COMMAND_RUN_SOUTHEAST,
+  COMMAND_REST_LONG
 } command_t;
 
 typedef enum game_state {
@@ -69,6 +90,8 @@ typedef struct game_events {
   const character_t *victim;    /* whom killer killed */
   uint32_t monster_kills;       /* monsters killed by monsters */
   const char *underfoot;        /* what the player stands on, or null */
+  const character_t *sighted;   /* the first monster to come into view, or null */
+  uint32_t sightings;           /* monsters that came into view */
 } game_events_t;
 
 /*
@@ -78,6 +101,7 @@ typedef struct game_events {
  * here and cleared by whoever draws.
  */
 typedef struct game {
+  const rules_version_t *rules; /* the version the game is played under, for good */
   uint32_t seed;  /* what game_start seeded rand() with */
   dungeon_t d;    /* the level being played; its lists are the game's */
   character_t pc; /* the player, always pc.player == &pc_data */
@@ -99,26 +123,54 @@ typedef struct game {
   uint8_t dirty[MAP_HEIGHT][MAP_WIDTH]; /* cells whose look changed */
   char message[MESSAGE_SIZE];           /* what happened on the last command */
   game_events_t events;                 /* of the last command, for the message */
+  /* The last command ended on a monster coming into view: keys typed
+   * ahead of it were typed blind and are to be dropped, not played. */
+  bool disturbed;
+  /* Cells the player saw at the end of some turn of the last command, so
+   * that a run remembers what it passed; like dirty, for the screen, and
+   * no part of the game's state. */
+  uint8_t glimpsed[MAP_HEIGHT][MAP_WIDTH];
 } game_t;
 
 QOVARN_BEGIN_C
 
-/* Seeds rand() with seed, then builds the first level: loaded from the save
- * file when load is set (load_dungeon ends the program on a missing file),
- * else generated. Then the player on player_pos and up to monsters monsters
- * (no more than MAX_MONSTERS). False, with nothing held, when memory runs
- * out. */
+/* Starts a game under the rules of version rules, one rules_version_find
+ * knows: seeds rand() with seed, then takes the first level, which is
+ * level when it is not null (the game takes its lists, leaving it empty),
+ * else loaded from the save file when load is set (load_dungeon ends the
+ * program on a missing file), else generated. The random draws are the
+ * same whichever way the level came, so a level kept from the save file
+ * gives the game it gave then. Then the player on player_pos and up to
+ * monsters monsters (no more than MAX_MONSTERS). False, with nothing held,
+ * when memory runs out. */
+bool game_start_as(game_t *g, uint32_t rules, uint32_t seed, uint32_t monsters, bool load,
+                   dungeon_t *level);
+
+/* game_start_as under RULES_LATEST, on a level generated or loaded. */
 bool game_start(game_t *g, uint32_t seed, uint32_t monsters, bool load);
 
-/* game_start with load set, on level instead of the save file's: the game
- * takes level's lists, leaving level empty. The random draws are the same,
- * so a level kept from the save file gives the game it gave then. */
+/* game_start_as under RULES_LATEST, on level. */
 bool game_start_on(game_t *g, uint32_t seed, uint32_t monsters, dungeon_t *level);
+
+/* cmd as g's rules know it: COMMAND_NONE for a command they do not have. */
+command_t game_command_for(const game_t *g, command_t cmd);
 
 /* Carries out the player's command; when it took time, the monsters act
  * until the player's turn comes again or the game is over. A command that
  * takes no time (a move into rock, a staircase that is not there, an
  * unknown key) changes only the message. Ignored once the game is over.
+ *
+ * A run moves the player on, one turn a step, the first step as the move
+ * of that way; before each step after it, the run stops where there is
+ * something worth stopping for: a monster in view, a staircase underfoot,
+ * a wall or a character ahead, or a change beside the way (a side opening
+ * or a wall, a doorway between a room and a corridor). A long rest rests
+ * turn after turn until a monster is in view. Both take at most
+ * RUN_TURNS_MAX turns and stop when the game ends.
+ *
+ * Under rules that disturb, a monster that comes into view at the end of
+ * a turn is told ("A smart telepathic monster 3 comes into view.", or "2
+ * monsters come into view.") and sets disturbed.
  *
  * The message tells the player's own fate first, then the monster the
  * player killed, then the monsters' kills: one told in full, more summed
@@ -134,15 +186,20 @@ void game_end(game_t *g);
 /* The pieces game_start is made of, for a level filled by other means.
  * game_set_up takes d as it stands (its lists become the game's), puts the
  * player on d.player_pos at depth 1, computes pc_sight and makes room for
- * capacity monsters; false, with nothing held but d's lists, when memory runs out. */
+ * capacity monsters; false, with nothing held but d's lists, when memory
+ * runs out. The game is played under g->rules, or RULES_LATEST's when
+ * that is null. */
 bool game_set_up(game_t *g, uint32_t capacity);
 
 /* Places up to count monsters (no more than the room left) with
  * game_add_monster. Each draws, in this order, its cell with randrange
  * among the interior open cells that the player does not see and nobody
  * stands on, its kind randrange(0, 15) and its speed
- * randrange(MONSTER_SPEED_MIN, MONSTER_SPEED_MAX). Stops early when no
- * such cell is left. Declares the game won when no monster stands. */
+ * randrange(MONSTER_SPEED_MIN, MONSTER_SPEED_MAX). Under a fair start the
+ * cells are only those from which the fastest monster, tunnelling or not,
+ * needs more than FAIR_START_TURNS of the player's turns to reach the
+ * player (see game_fair_start_moves). Stops early when no such cell is
+ * left. Declares the game won when no monster stands. */
 void game_place_monsters(game_t *g, uint32_t count);
 
 /* Puts a monster of kind (the NPC_ bits) and speed on pos, which must be
@@ -158,10 +215,28 @@ character_t *game_add_monster(game_t *g, position_t pos, uint32_t kind, int32_t 
  * command under way. */
 void game_apply_wish(game_t *g, character_t *m, position_t want);
 
-/* Fills d->pc_sight from d->player_pos: a cell is seen when it lies within
- * SIGHT_RADIUS and every cell strictly between it and the player on the
- * Bresenham line is open floor. So walls are seen, but nothing behind them. */
+/* The fewest moves that bring a monster from a cell of d to the player:
+ * onto open floor one move, into rock as many as a tunneller needs to
+ * grind it away (a monster that does not tunnel needs no fewer); the
+ * border stops every monster. Into moves, counted up to limit: cells that
+ * need limit or more hold limit. */
+void game_moves_to_player(const dungeon_t *d, uint32_t moves[MAP_HEIGHT][MAP_WIDTH],
+                          uint32_t limit);
+
+/* The fewest moves a monster must need to start under a fair start: one
+ * more than the fastest monster makes in FAIR_START_TURNS player turns. */
+uint32_t game_fair_start_moves(void);
+
+/* Fills g->d.pc_sight by the sight of g's rules. */
+void game_update_sight(game_t *g);
+
+/* Fills d->pc_sight by the first rules' lines (sight_fill_lines). */
 void update_sight(dungeon_t *d);
+
+/* Words for the traits of a monster of kind, as the player is told them:
+ * "smart telepathic tunnelling erratic" for all four, in that order, ""
+ * for none. */
+const char *game_kind_words(uint32_t kind, char *out, size_t size);
 
 /* The turn queue. turn_cmp orders characters by next_turn, ties by seq_num. */
 int32_t turn_cmp(const void *key, const void *with);

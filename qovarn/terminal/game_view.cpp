@@ -138,6 +138,17 @@ static void draw_status(const game_t *g)
   mvwaddnstr(stdscr, STATUS_ROW, SCREEN_WIDTH - right_len, right, -1);
 }
 
+/* Takes in the cells the last command let the player see on the way (a
+ * run's), without their characters: those are gone by now. */
+static bool follow_glimpses(game_view_t *v, const game_t *g)
+{
+  static dungeon_t passed; /* static: a level record is too big for the stack to spare */
+  passed = g->d;
+  memcpy(passed.pc_sight, g->glimpsed, sizeof passed.pc_sight);
+  memset(passed.characters, 0, sizeof passed.characters);
+  return map_memory_update(&v->memory, &passed);
+}
+
 bool view_follow(game_view_t *v, const game_t *g)
 {
   if (v->level != g->levels) {
@@ -146,7 +157,9 @@ bool view_follow(game_view_t *v, const game_t *g)
     v->level = g->levels;
     v->repaint = true;
   }
-  return v->reveal || map_memory_update(&v->memory, &g->d);
+  if (v->reveal)
+    return true;
+  return (!g->rules->runs || follow_glimpses(v, g)) && map_memory_update(&v->memory, &g->d);
 }
 
 /* The message line, unless one is given: the note and then the message of
@@ -205,7 +218,7 @@ bool view_show(game_view_t *v, game_t *g)
 
 void view_command(game_view_t *v, game_t *g, int key)
 {
-  const command_t cmd = command_for_key(key);
+  const command_t cmd = game_command_for(g, command_for_key(key));
   v->note[0] = '\0';
   if (key == KEY_RESIZE)
     v->repaint = true;
@@ -257,16 +270,16 @@ static void put(const game_view_t *v, int y, int x, const char *text, attr_t att
 static const char *const HELP[] = {
     "Qovarn: kill every monster on the level.                  Any key goes back.",
     "",
-    "Move     y k u    7 8 9       Home Up  PgUp    Rest      .  5  space",
+    "Move     y k u    7 8 9       Home Up  PgUp    Rest      .  5  space, R long",
     "          \\|/      \\|/           \\ | /         Stairs    < up, > down, on one",
     "         h-+-l    4-+-6     Left --+-- Right   Quit      Q, then y",
     "          /|\\      /|\\           / | \\         Help      ?",
     "         b j n    1 2 3       End Down PgDn    Messages  Ctrl-P, the last 50",
-    "                                               Save      S, to go on later",
+    "Run      Y K U H L B J N, or Shift and a move  Save      S, to go on later",
     "Map      @ you    . room floor    # corridor    < > staircases up and down",
     "         - | the border           blank: rock, or a cell not seen yet",
     "         Cells out of sight show what they held when last seen, without",
-    "         their monsters. You see 8 cells along open floor.",
+    "         their monsters. You see 8 cells round, nothing behind walls.",
     "         The last row: the depth, your turns, the monsters left, the seed.",
     "",
     "Monsters a digit, 0 to 9 or a to f: the sum of its traits",
@@ -275,7 +288,8 @@ static const char *const HELP[] = {
     "           4  tunnelling: digs through rock, leaving a corridor",
     "           8  erratic: moves at random about half of the time",
     "         so 0 has none of them and f all four. Whoever steps onto a",
-    "         character kills it, monsters each other too.",
+    "         character kills it, monsters each other too. One coming into view",
+    "         is told, and keys typed ahead of it are dropped.",
 };
 // clang-format on
 

@@ -62,7 +62,8 @@ bool colour_allowed(void);
  * screen is then left as it was. */
 bool view_show(game_view_t *v, game_t *g);
 
-/* Carries out key as the game does: its command (see command_for_key);
+/* Carries out key as the game does: its command (see command_for_key), as
+ * g's rules know it;
  * after a resize the whole screen is to be drawn again, and a key that
  * means nothing has the message line say where help is. The note goes. */
 void view_command(game_view_t *v, game_t *g, int key);
