@@ -152,7 +152,7 @@ static bool read_header(const char *line, reader_t *rd)
     return true;
   }
   uint32_t rules = 0;
-  if (strncmp(line, "3 ", 2) != 0 || !read_field(line + 2, "rules", UINT32_MAX, &rules))
+  if (strncmp(line, "3 ", 2) != 0 || !parse_labelled(line + 2, "rules", UINT32_MAX, &rules))
     return false;
   if (!rules_version_find(rules)) {
     rd->rules_unknown = true;
