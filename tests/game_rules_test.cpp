@@ -490,10 +490,10 @@ TEST(Commands, ArrivingOnAStaircaseSaysSoAfterTheGreeting)
     if (stairs != 0 && !found[up]) {
       SCOPED_TRACE("seed " + std::to_string(seed));
       found[up] = true;
-      EXPECT_EQ(std::string(g.message),
-                "Depth 1: kill the " + std::to_string(g.monsters_alive) + " monsters. " +
-                    (up ? "A staircase leads up here: < to climb."
-                        : "A staircase leads down here: > to descend."));
+      EXPECT_EQ(std::string(g.message), "Depth 1: kill the " + std::to_string(g.monsters_alive) +
+                                            " monsters. " +
+                                            (up ? "A staircase leads up here: < to climb."
+                                                : "A staircase leads down here: > to descend."));
       game_t old;
       ASSERT_TRUE(game_start_as(&old, RULES_FIRST, seed, 3, false, nullptr));
       EXPECT_EQ(std::string(old.message).find("staircase"), std::string::npos);
@@ -680,7 +680,8 @@ TEST(FairStart, NoGameRestedThroughIsLostInItsFirstTurns)
   int unfair = 0;
   for (uint32_t seed = 1; seed <= 200; seed++) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    for (uint32_t rules : {static_cast<uint32_t>(RULES_FIRST), static_cast<uint32_t>(RULES_LATEST)}) {
+    for (uint32_t rules :
+         {static_cast<uint32_t>(RULES_FIRST), static_cast<uint32_t>(RULES_LATEST)}) {
       game_t g;
       ASSERT_TRUE(game_start_as(&g, rules, seed, DEFAULT_MONSTERS, false, nullptr));
       EXPECT_EQ(g.monster_count, static_cast<uint32_t>(DEFAULT_MONSTERS));
@@ -802,7 +803,9 @@ TEST(Disturb, TheMessageNamesTheTraitsOrCountsTheMonsters)
   const Row rows[] = {
       {"no trait", {0}, "A monster 0 comes into view."},
       {"one trait", {NPC_SMART}, "A smart monster 1 comes into view."},
-      {"all four, in order", {0xf}, "A smart telepathic tunnelling erratic monster f comes into view."},
+      {"all four, in order",
+       {0xf},
+       "A smart telepathic tunnelling erratic monster f comes into view."},
       {"a trait with a vowel", {NPC_ERRATIC}, "An erratic monster 8 comes into view."},
       {"two at once", {NPC_TELE, NPC_SMART}, "2 monsters come into view."},
   };

@@ -93,7 +93,8 @@ TEST(Recordings, ManyKeysAndASavedLevelReadBackInBothVersions)
   /* Every nibble of the digest differs, so one read out of order shows. */
   recording_writer_t w;
   const std::string written = dir.path() + "/written";
-  ASSERT_TRUE(recording_create(&w, written.c_str(), RULES_LATEST, 0, 1000, true, 0x0123456789abcdefu));
+  ASSERT_TRUE(
+      recording_create(&w, written.c_str(), RULES_LATEST, 0, 1000, true, 0x0123456789abcdefu));
   ASSERT_TRUE(recording_finish(&w));
   EXPECT_EQ(read_text(written), RECORDING_HEADER "\nseed 0\nmonsters 1000\n"
                                                  "level saved 0123456789abcdef\nend\n");
@@ -108,8 +109,8 @@ TEST(Recordings, ManyKeysAndASavedLevelReadBackInBothVersions)
       {"version 1, no digest", "qovarn-recording 1\nseed 0\nmonsters 1000\nlevel saved\n", 1,
        RULES_FIRST, false},
       {"version 2 with its digest",
-       "qovarn-recording 2\nseed 0\nmonsters 1000\nlevel saved 0123456789abcdef\n", 2,
-       RULES_FIRST, true},
+       "qovarn-recording 2\nseed 0\nmonsters 1000\nlevel saved 0123456789abcdef\n", 2, RULES_FIRST,
+       true},
       {"version 3 names its rules",
        "qovarn-recording 3 rules 2\nseed 0\nmonsters 1000\nlevel saved 0123456789abcdef\n", 3, 2,
        true},
@@ -249,12 +250,13 @@ TEST(Recordings, RulesThisProgramDoesNotKnowAreRefusedAsSuch)
   TempDir dir;
   for (const char *rules : {"0", "3", "4294967295"}) {
     SCOPED_TRACE(rules);
-    const std::string path = dir.write(
-        "r", std::string("qovarn-recording 3 rules ") + rules + "\nseed 1\nmonsters 2\nlevel new\nend\n");
+    const std::string path = dir.write("r", std::string("qovarn-recording 3 rules ") + rules +
+                                                "\nseed 1\nmonsters 2\nlevel new\nend\n");
     ReadBack back(path);
     EXPECT_FALSE(back.read);
-    EXPECT_EQ(std::string(back.error), "recording " + path + " is played under rules " + rules +
-                                           ", which this qovarn does not know: it knows rules 1 to 2");
+    EXPECT_EQ(std::string(back.error),
+              "recording " + path + " is played under rules " + rules +
+                  ", which this qovarn does not know: it knows rules 1 to 2");
     EXPECT_EQ(back.r.keys, nullptr);
   }
 }
@@ -334,7 +336,8 @@ TEST(Recordings, AFailedWriteLeavesTheKeysBeforeItAndStops)
   errno = 0;
   EXPECT_FALSE(recording_create(&w, "/dev/full", RULES_LATEST, 1, 2, false, 0));
   EXPECT_EQ(errno, ENOSPC);
-  EXPECT_FALSE(recording_create(&w, (dir.path() + "/none/r").c_str(), RULES_LATEST, 1, 2, false, 0));
+  EXPECT_FALSE(
+      recording_create(&w, (dir.path() + "/none/r").c_str(), RULES_LATEST, 1, 2, false, 0));
   EXPECT_EQ(errno, ENOENT);
 
   /* A file size limit, with its signal ignored, fails a write partway as a

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cstdlib>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,7 +90,8 @@ int lone_cells(const dungeon_t *d)
   }
   int found = 0;
   for (int i = 0; i < CELLS; i++)
-    found += d->pc_sight[i / MAP_WIDTH][i % MAP_WIDTH] && d->hardness[i / MAP_WIDTH][i % MAP_WIDTH] == 0 && !joined[i];
+    found += d->pc_sight[i / MAP_WIDTH][i % MAP_WIDTH] &&
+             d->hardness[i / MAP_WIDTH][i % MAP_WIDTH] == 0 && !joined[i];
   return found;
 }
 

@@ -51,7 +51,7 @@ void saved_game_free(saved_game_t *s)
 }
 
 bool saved_game_begin(saved_game_t *s, uint32_t rules, uint32_t seed, uint32_t monsters,
-                     const dungeon_t *level)
+                      const dungeon_t *level)
 {
   *s = {};
   s->game = {.version = RECORDING_VERSION,

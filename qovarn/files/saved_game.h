@@ -104,7 +104,7 @@ bool saved_game_remove(const char *path, const saved_game_file_t *own, char *err
  * on a generated level (null). No keys yet. False, with s empty, when
  * memory runs out. */
 bool saved_game_begin(saved_game_t *s, uint32_t rules, uint32_t seed, uint32_t monsters,
-                     const dungeon_t *level);
+                      const dungeon_t *level);
 
 /* Adds key, the next one the game took. False, with s as it was, when
  * memory runs out or s holds RECORDING_KEYS_MAX keys already. */

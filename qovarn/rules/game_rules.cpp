@@ -209,7 +209,7 @@ static void tell_events(game_t *g)
   named_monsters named = {};
   char line[MESSAGE_SIZE] = "";
   char sentence[2 * MESSAGE_SIZE]; /* room for the longest, which add_sentence may refuse */
-  char who[MESSAGE_SIZE]; /* room for a monster with all its traits */
+  char who[MESSAGE_SIZE];          /* room for a monster with all its traits */
   char whom[32];
   /* The last sentence about a kill ends with how many are left, while
    * there is a player to care. */
@@ -333,8 +333,7 @@ static uint32_t moves_into(const dungeon_t *d, int y, int x)
   return h == 0 ? 1 : (h + TUNNEL_WEAR - 1u) / TUNNEL_WEAR;
 }
 
-void game_moves_to_player(const dungeon_t *d, uint32_t moves[MAP_HEIGHT][MAP_WIDTH],
-                          uint32_t limit)
+void game_moves_to_player(const dungeon_t *d, uint32_t moves[MAP_HEIGHT][MAP_WIDTH], uint32_t limit)
 {
   for (int y = 0; y < MAP_HEIGHT; y++) {
     for (int x = 0; x < MAP_WIDTH; x++)
@@ -695,8 +694,8 @@ static bool run_goes_on(const game_t *g, int dx, int dy)
 {
   const int x = g->pc.pos.x + dx;
   const int y = g->pc.pos.y + dy;
-  return !g->disturbed && !monster_in_view(g) && stairs_underfoot(g) == 0 &&
-         is_interior(y, x) && g->d.hardness[y][x] == 0 && !g->d.characters[y][x];
+  return !g->disturbed && !monster_in_view(g) && stairs_underfoot(g) == 0 && is_interior(y, x) &&
+         g->d.hardness[y][x] == 0 && !g->d.characters[y][x];
 }
 
 static void run(game_t *g, command_t cmd)

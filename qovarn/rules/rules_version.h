@@ -31,10 +31,10 @@ typedef enum sight_rule {
 typedef struct rules_version {
   uint32_t number;
   sight_rule_t sight;
-  bool fair_start;   /* monsters start too far off to reach the player in its first turns */
-  bool disturb;      /* a monster coming into view is told, and ends a run or a long rest */
-  bool runs;         /* the run commands and the long rest exist */
-  bool level_news;   /* a new level's greeting tells its depth and what stands underfoot */
+  bool fair_start; /* monsters start too far off to reach the player in its first turns */
+  bool disturb;    /* a monster coming into view is told, and ends a run or a long rest */
+  bool runs;       /* the run commands and the long rest exist */
+  bool level_news; /* a new level's greeting tells its depth and what stands underfoot */
 } rules_version_t;
 
 QOVARN_BEGIN_C

@@ -143,7 +143,8 @@ static void scan_row(const quadrant &q, int depth, slope start, slope end)
     int y = 0;
     cell_of(q, depth, col, &x, &y);
     const bool wall = blocks(q.d, x, y);
-    const bool centre_lit = col * start.den >= depth * start.num && col * end.den <= depth * end.num;
+    const bool centre_lit =
+        col * start.den >= depth * start.num && col * end.den <= depth * end.num;
     if (wall || centre_lit)
       light(q, x, y);
     if (before == WALL && !wall)
