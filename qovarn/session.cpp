@@ -533,10 +533,10 @@ static bool resume_game(session_t *s, bool reveal, char *error, size_t size)
   }
   s->save.reveal = s->save.reveal || reveal;
   const game_setup_t setup = {.rules = r->rules,
-                               .seed = r->seed,
-                               .monsters = r->monsters,
-                               .load = r->load,
-                               .reveal = s->save.reveal};
+                              .seed = r->seed,
+                              .monsters = r->monsters,
+                              .load = r->load,
+                              .reveal = s->save.reveal};
   if (!begin_game(s, &setup, r->load ? &level : nullptr, error, size))
     return false;
   bool followed = view_follow(&s->view, &s->game);
@@ -562,8 +562,11 @@ static bool resume_game(session_t *s, bool reveal, char *error, size_t size)
 static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
 {
   const recording_t *r = &s->replay;
-  const game_setup_t setup = {
-      .rules = r->rules, .seed = r->seed, .monsters = r->monsters, .load = r->load, .reveal = reveal};
+  const game_setup_t setup = {.rules = r->rules,
+                              .seed = r->seed,
+                              .monsters = r->monsters,
+                              .load = r->load,
+                              .reveal = reveal};
   return begin_game(s, &setup, nullptr, error, size);
 }
 
@@ -571,12 +574,12 @@ static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
  * save: seeded from the clock unless o gives the seed. */
 static bool start_new_game(session_t *s, const options_t *o, char *error, size_t size)
 {
-  const game_setup_t setup = {
-      .rules = RULES_LATEST,
-      .seed = o->seed_given ? o->seed : static_cast<uint32_t>(time(nullptr)),
-      .monsters = o->monsters,
-      .load = o->load,
-      .reveal = o->reveal};
+  const game_setup_t setup = {.rules = RULES_LATEST,
+                              .seed =
+                                  o->seed_given ? o->seed : static_cast<uint32_t>(time(nullptr)),
+                              .monsters = o->monsters,
+                              .load = o->load,
+                              .reveal = o->reveal};
   if (!begin_game(s, &setup, nullptr, error, size))
     return false;
   if (!saved_game_begin(&s->save, setup.rules, setup.seed, setup.monsters,
@@ -590,8 +593,7 @@ static bool start_new_game(session_t *s, const options_t *o, char *error, size_t
   if (o->record_path) {
     snprintf(s->shown_record_path, sizeof s->shown_record_path, "%s", shown_text(o->record_path));
     if (!recording_create(&s->writer, o->record_path, setup.rules, setup.seed, setup.monsters,
-                          setup.load,
-                          setup.load ? dungeon_digest(&s->game.d) : 0)) {
+                          setup.load, setup.load ? dungeon_digest(&s->game.d) : 0)) {
       snprintf(error, size, "Cannot write recording %s: %s", s->shown_record_path, strerror(errno));
       return false;
     }

@@ -556,7 +556,8 @@ std::vector<Key> walks_until_disturbed(uint32_t seed, uint32_t monsters, int mos
 
 TEST(Play, KeysTypedAheadOfAMonsterComingIntoViewAreDroppedAndNotRecorded)
 {
-  const Scripted game = first_scripted([](uint32_t seed) { return walks_until_disturbed(seed, 3, 60); });
+  const Scripted game =
+      first_scripted([](uint32_t seed) { return walks_until_disturbed(seed, 3, 60); });
   ASSERT_FALSE(game.keys.empty()) << "no seed's walk meets a monster";
   game_t g;
   ASSERT_TRUE(game_start(&g, game.seed, 3, false));
@@ -1342,8 +1343,7 @@ TEST(View, HelpAndTheHistoryTakeNoTime)
        {row_of("Qovarn: kill every monster on the level.                  Any key goes back.")}},
       {"history",
        "C-p",
-       {row_of("Messages, newest last. Any key goes back."),
-        row_of(greeting),
+       {row_of("Messages, newest last. Any key goes back."), row_of(greeting),
         row_of("Rock blocks the way. (x2)"), row_of("")}},
   };
   for (const Row &r : rows) {
