@@ -16,22 +16,19 @@
 
 #include "game_level.h"
 #include "generator.h"
+#include "test_level.h"
 
 namespace {
 
 constexpr int CELLS = MAP_WIDTH * MAP_HEIGHT;
 
-/* A generated level, released at the end of the test. */
-struct Generated {
-  dungeon_t d{};
+/* The generator's level of seed, released at the end of the test. */
+struct Generated : OwnedLevel {
   explicit Generated(unsigned seed)
   {
     srand(seed);
     gen_random_dungeon(&d);
   }
-  ~Generated() { free_dungeon(&d); }
-  Generated(const Generated &) = delete;
-  Generated &operator=(const Generated &) = delete;
 };
 
 /* What the player sees from every open cell of d, by rule: index y * 80 + x. */
