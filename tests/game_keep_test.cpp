@@ -513,7 +513,7 @@ std::string write_saved_game(const TempDir &dir, uint32_t seed)
 {
   std::filesystem::create_directories(dir.save_dir());
   saved_game_t save;
-  EXPECT_TRUE(saved_game_begin(&save, seed, 1, nullptr));
+  EXPECT_TRUE(saved_game_begin(&save, RULES_LATEST, seed, 1, nullptr));
   EXPECT_TRUE(saved_game_add_key(&save, '.'));
   char error[256] = "";
   EXPECT_TRUE(saved_game_write(save_file_of(dir).c_str(), &save, error, sizeof error)) << error;
