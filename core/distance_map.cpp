@@ -9,7 +9,10 @@
 #include "distance_map.h"
 
 #include <array>
+#include <cassert>
 #include <cstdio>
+
+#include "heap_inline.h"
 
 /* Leaving a cell of hardness h costs 1 + h / COST_BAND: 1, 2 or 3 for rock
  * and floor, 4 for the border. */
@@ -20,7 +23,8 @@ static constexpr std::array<int8_t, 8> STEP_Y = {-1, -1, -1, 0, 0, 1, 1, 1};
 static constexpr std::array<int8_t, 8> STEP_X = {-1, 0, 1, -1, 1, -1, 0, 1};
 
 /* Static so that a run allocates nothing for it; pos is set on the first
- * run, cost and hn by every run. */
+ * run, cost and hn by every run for the cells it queues. Between runs every
+ * hn is null. */
 static dijkstra_path_t path[MAP_HEIGHT][MAP_WIDTH];
 static bool initialized = false;
 
@@ -30,12 +34,19 @@ int32_t dijkstra_path_cmp(const void *key, const void *with)
          static_cast<const dijkstra_path_t *>(with)->cost;
 }
 
+/* dijkstra_path_cmp, the heap's compare, handed to the heap's inline steps
+ * so that every comparison of a run compiles in place. */
+static constexpr auto path_order = [](const void *key, const void *with) {
+  return dijkstra_path_cmp(key, with);
+};
+
 /* Offers cost alt to every neighbour of (y, x) still in the heap. Cells on
  * the border ring are only ever here when they sit below the limit; then
  * the steps that leave the grid are skipped. */
 template <bool ON_BORDER>
 static inline void relax_neighbours(heap_t *h, int y, int x, int32_t alt)
 {
+#pragma GCC unroll 8
   for (size_t i = 0; i < STEP_Y.size(); i++) {
     const int ny = y + STEP_Y[i];
     const int nx = x + STEP_X[i];
@@ -43,9 +54,11 @@ static inline void relax_neighbours(heap_t *h, int y, int x, int32_t alt)
       continue;
     }
     dijkstra_path_t *q = &path[ny][nx];
-    if (q->hn && alt < q->cost) {
+    /* Both tests in one branch: the record is at hand either way, and the
+     * outcome follows the level, which defeats prediction. */
+    if ((q->hn != nullptr) & (alt < q->cost)) {
       q->cost = alt;
-      heap_decrease_key_no_replace(h, q->hn);
+      heap_decrease_key_no_replace_by(h, q->hn, path_order);
     }
   }
 }
@@ -62,25 +75,31 @@ void dijkstra_from_pos(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH], int h
     }
     initialized = true;
   }
-  for (auto &row : path) {
-    for (dijkstra_path_t &p : row) {
-      p.cost = INT_MAX;
-    }
-  }
-  path[y][x].cost = 0;
 
+  /* Each cost is set before its cell is queued, and an insertion compares
+   * only the new cell with cells queued before it, so one pass does what
+   * resetting every cost first and then queueing would. A cell left out
+   * keeps its record as the last run left it: every run takes out all it
+   * queued, so hn is already null, and a cell whose hn is null is never
+   * lowered, whatever its cost. Leaving those records alone keeps the cache
+   * for the cells that take part. */
   heap_t h;
   heap_init(&h, dijkstra_path_cmp, nullptr);
   for (int py = 0; py < MAP_HEIGHT; py++) {
     for (int px = 0; px < MAP_WIDTH; px++) {
       dist[py][px] = INT_MAX;
-      path[py][px].hn =
-          d->hardness[py][px] < hardness_limit ? heap_insert(&h, &path[py][px]) : nullptr;
+      dijkstra_path_t *c = &path[py][px];
+      if (d->hardness[py][px] < hardness_limit) {
+        c->cost = py == y && px == x ? 0 : INT_MAX;
+        c->hn = heap_insert(&h, c);
+      } else {
+        assert(!c->hn);
+      }
     }
   }
 
   dijkstra_path_t *p;
-  while ((p = static_cast<dijkstra_path_t *>(heap_remove_min(&h)))) {
+  while ((p = static_cast<dijkstra_path_t *>(heap_remove_min_by(&h, path_order)))) {
     p->hn = nullptr;
     const int py = p->pos[0];
     const int px = p->pos[1];

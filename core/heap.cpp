@@ -23,63 +23,30 @@
  * The shape of the forest after any sequence of operations is fully
  * determined (the walk order of the consolidation, the tie rules and the
  * rebuild of the root list are fixed), so two heaps fed the same calls
- * print the same. The hot paths read h->compare once into a local and call
- * it with data, never with nodes.
+ * print the same. The node record and the hot steps (consolidation, cuts)
+ * live in heap_inline.h as templates over the order, so that C++ callers
+ * can compare inline; here they run with h->compare, read once into a local
+ * and called with data, never with nodes.
  */
 #include "heap.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-struct heap_node {
-  heap_node_t *next; /* circular list that holds the node */
-  heap_node_t *prev;
-  heap_node_t *parent; /* null for a root */
-  heap_node_t *child;  /* entry of the child list; null when degree is 0 */
-  void *datum;
-  uint32_t degree; /* length of the child list */
-  uint32_t mark;   /* 1 once it lost a child since it was last linked */
-};
+#include "heap_inline.h"
 
-/* Degrees 0 to 63, one bit each in a 64-bit mask. A tree of degree k holds
- * at least the (k+2)-th Fibonacci number of nodes, so no 32-bit size gets
- * past degree 45. */
-static constexpr uint32_t DEGREE_SLOTS = 64;
-static_assert(DEGREE_SLOTS == 64, "one bit of a uint64_t per slot");
+using heap_detail::insert_heap_node_in_list;
+using heap_detail::splice_heap_node_lists;
 
 typedef int32_t (*heap_compare_t)(const void *key, const void *with);
 
-/* n enters the list of member just before member. */
-static inline void insert_heap_node_in_list(heap_node_t *n, heap_node_t *member)
-{
-  n->next = member;
-  n->prev = member->prev;
-  member->prev->next = n;
-  member->prev = n;
-}
-
-/* Joins n's neighbours to each other; n keeps its own links. */
-static inline void remove_heap_node_from_list(heap_node_t *n)
-{
-  n->next->prev = n->prev;
-  n->prev->next = n->next;
-}
-
-/* The whole list of n2 goes in right after n1; nothing when either is null. */
-static inline void splice_heap_node_lists(heap_node_t *n1, heap_node_t *n2)
-{
-  if (!n1 || !n2) {
-    return;
-  }
-  heap_node_t *n1_next = n1->next;
-  heap_node_t *n2_prev = n2->prev;
-  n1->next = n2;
-  n2->prev = n1;
-  n2_prev->next = n1_next;
-  n1_next->prev = n2_prev;
-}
+/* The order of the C functions: the heap's own compare, read once into the
+ * caller's frame. */
+struct compare_order {
+  heap_compare_t compare;
+  int32_t operator()(const void *key, const void *with) const { return compare(key, with); }
+};
 
 /* The allocation is a statement of its own, kept out of any assert, which
  * NDEBUG would remove along with the calloc; a failure still reads as the
@@ -129,142 +96,14 @@ void *heap_peek_min(heap_t *h)
   return h->min ? h->min->datum : nullptr;
 }
 
-/* node goes under root; its root-list links are left for the rebuild. */
-static inline void heap_link(heap_node_t *node, heap_node_t *root)
-{
-  if (root->child) {
-    insert_heap_node_in_list(node, root->child);
-  } else {
-    root->child = node;
-    node->next = node;
-    node->prev = node;
-  }
-  node->parent = root;
-  root->degree++;
-  node->mark = 0;
-}
-
-/*
- * Links roots of equal degree until all differ, walking from min to the end
- * of the opened root list and making each root it reaches parentless (the
- * removed minimum's children come first), then rebuilds the root list from the table in
- * slot order. A bit per slot says which slots hold a root, so nothing is
- * cleared beforehand and the rebuild visits only the occupied slots; the
- * exchange and the choice of min compile to conditional moves, since their
- * outcomes follow the data and defeat branch prediction.
- */
-static void heap_consolidate(heap_t *h)
-{
-  const heap_compare_t compare = h->compare;
-  heap_node_t *table[DEGREE_SLOTS]; /* slot d is set only when bit d of held is */
-  uint64_t held = 0;
-
-  h->min->prev->next = nullptr;
-  heap_node_t *next;
-  for (heap_node_t *x = h->min; x; x = next) {
-    next = x->next;
-    __builtin_prefetch(next); /* the walk is a chain of cache misses */
-    x->parent = nullptr;
-    uint32_t degree = x->degree;
-    while (held & (uint64_t{1} << degree)) {
-      heap_node_t *y = table[degree];
-      /* On a tie the walker stays on top. */
-      const bool exchange = compare(x->datum, y->datum) > 0;
-      heap_node_t *top = exchange ? y : x;
-      heap_node_t *under = exchange ? x : y;
-      held &= ~(uint64_t{1} << degree);
-      heap_link(under, top);
-      x = top;
-      degree++;
-    }
-    held |= uint64_t{1} << degree;
-    table[degree] = x;
-  }
-
-  /* At least one root is left: the caller removed a node from a heap of two
-   * or more. Of equal least roots, the lowest slot's stays min. */
-  heap_node_t *min = table[std::countr_zero(held)];
-  held &= held - 1;
-  min->next = min;
-  min->prev = min;
-  while (held) {
-    heap_node_t *r = table[std::countr_zero(held)];
-    held &= held - 1;
-    insert_heap_node_in_list(r, min);
-    min = compare(r->datum, min->datum) < 0 ? r : min;
-  }
-  h->min = min;
-}
-
 void *heap_remove_min(heap_t *h)
 {
-  heap_node_t *min = h->min;
-  if (!min) {
-    return nullptr;
-  }
-  void *v = min->datum;
-  if (h->size == 1) {
-    free(min);
-    h->min = nullptr;
-  } else {
-    /* The children join the root list still pointing at min as their
-     * parent; the consolidation clears that as its walk reaches each of
-     * them, which spares a pass of its own over nodes not yet in cache. */
-    splice_heap_node_lists(min, min->child);
-    remove_heap_node_from_list(min);
-    h->min = min->next;
-    free(min);
-    heap_consolidate(h);
-  }
-  h->size--;
-  return v;
+  return heap_remove_min_by(h, compare_order{h->compare});
 }
 
-/* Moves n from the child list of p to the root list, unmarked. The child
- * entry passes to n's successor when it was n, and is cleared with the last
- * child. */
-static inline void heap_cut(heap_t *h, heap_node_t *n, heap_node_t *p)
-{
-  heap_node_t *entry = p->child == n ? n->next : p->child;
-  p->child = --p->degree ? entry : nullptr;
-  remove_heap_node_from_list(n);
-  n->parent = nullptr;
-  n->mark = 0;
-  insert_heap_node_in_list(n, h->min);
-}
-
-/* Climbs from n, which just lost a child: marked nodes go to the root list,
- * the first unmarked non-root is marked, a root is left as it is. */
-static inline void heap_cascading_cut(heap_t *h, heap_node_t *n)
-{
-  for (heap_node_t *p = n->parent; p; n = p, p = n->parent) {
-    if (!n->mark) {
-      n->mark = 1;
-      return;
-    }
-    heap_cut(h, n, p);
-  }
-}
-
-/* A node that stays under its parent comes no earlier than that parent,
- * hence no earlier than min: only a root can take min's place, so only a
- * root, or a node just cut to the root list, is compared with it. */
 int heap_decrease_key_no_replace(heap_t *h, heap_node_t *n)
 {
-  const heap_compare_t compare = h->compare;
-  heap_node_t *p = n->parent;
-  if (p) {
-    if (compare(n->datum, p->datum) >= 0) {
-      return 0;
-    }
-    heap_cut(h, n, p);
-    heap_cascading_cut(h, p);
-  }
-  heap_node_t *min = h->min;
-  if (n != min && compare(n->datum, min->datum) < 0) {
-    h->min = n;
-  }
-  return 0;
+  return heap_decrease_key_no_replace_by(h, n, compare_order{h->compare});
 }
 
 int heap_decrease_key(heap_t *h, heap_node_t *n, void *v)
