@@ -91,7 +91,7 @@ void dijkstra_from_pos(dungeon_t *d, uint32_t dist[MAP_HEIGHT][MAP_WIDTH], int h
       dijkstra_path_t *c = &path[py][px];
       if (d->hardness[py][px] < hardness_limit) {
         c->cost = py == y && px == x ? 0 : INT_MAX;
-        c->hn = heap_insert(&h, c);
+        c->hn = heap_insert_by(&h, c, path_order);
       } else {
         assert(!c->hn);
       }

@@ -36,10 +36,11 @@
 
 #include "heap_inline.h"
 
-using heap_detail::insert_heap_node_in_list;
 using heap_detail::splice_heap_node_lists;
 
 typedef int32_t (*heap_compare_t)(const void *key, const void *with);
+
+namespace {
 
 /* The order of the C functions: the heap's own compare, read once into the
  * caller's frame. */
@@ -48,15 +49,17 @@ struct compare_order {
   int32_t operator()(const void *key, const void *with) const { return compare(key, with); }
 };
 
+} // namespace
+
 /* The allocation is a statement of its own, kept out of any assert, which
  * NDEBUG would remove along with the calloc; a failure still reads as the
- * standard assertion diagnostic. */
-[[noreturn]] static void heap_allocation_failed(const char *file, unsigned int line,
-                                                const char *func)
+ * standard assertion diagnostic of heap_insert, whichever caller inlined
+ * the insertion. */
+void heap_detail::heap_insert_failed()
 {
   const char *prog = program_invocation_short_name;
-  fprintf(stderr, "%s%s%s:%u: %s: Assertion `%s' failed.\n", prog, *prog ? ": " : "", file, line,
-          func, "(n = calloc(1, sizeof (*n)))");
+  fprintf(stderr, "%s%s%s:%u: %s: Assertion `%s' failed.\n", prog, *prog ? ": " : "", __FILE__,
+          __LINE__, "heap_insert", "(n = calloc(1, sizeof (*n)))");
   abort();
 }
 
@@ -71,24 +74,7 @@ void heap_init(heap_t *h, int32_t (*compare)(const void *key, const void *with),
 
 heap_node_t *heap_insert(heap_t *h, void *v)
 {
-  heap_node_t *n = static_cast<heap_node_t *>(calloc(1, sizeof(*n)));
-  if (!n) {
-    heap_allocation_failed(__FILE__, __LINE__, __func__);
-  }
-  n->datum = v;
-  heap_node_t *min = h->min;
-  if (!min) {
-    n->next = n;
-    n->prev = n;
-    h->min = n;
-  } else {
-    insert_heap_node_in_list(n, min);
-    if (h->compare(v, min->datum) < 0) {
-      h->min = n;
-    }
-  }
-  h->size++;
-  return n;
+  return heap_insert_by(h, v, compare_order{h->compare});
 }
 
 void *heap_peek_min(heap_t *h)

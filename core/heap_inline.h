@@ -2,12 +2,12 @@
 #define HEAP_INLINE_H
 
 /*
- * The heap's hot steps, removal of the minimum and a key lowered in place,
- * as inline templates over an order known at compile time. The functions of
- * heap.h are these same templates run with the heap's own compare, so a
- * caller that passes an order agreeing with that compare builds exactly the
- * forest the C functions would, and only saves the indirect call at every
- * comparison. Everything else, insertion included, goes through heap.h.
+ * The heap's hot steps (insertion, removal of the minimum, a key lowered in
+ * place) as inline templates over an order known at compile time. The
+ * functions of heap.h are these same templates run with the heap's own
+ * compare, so a caller that passes an order agreeing with that compare
+ * builds exactly the forest the C functions would, and only saves the
+ * indirect call at every comparison. Everything else goes through heap.h.
  *
  * An order is a callable taking (key, with), two data, and returning a
  * signed 32-bit integer whose sign is that of h->compare on the same pair;
@@ -34,11 +34,20 @@ struct heap_node {
 
 namespace heap_detail {
 
+/* Writes the standard assertion diagnostic of heap_insert for a failed node
+ * allocation, then aborts. */
+[[noreturn]] void heap_insert_failed();
+
 /* Degrees 0 to 63, one bit each in a 64-bit mask. A tree of degree k holds
  * at least the (k+2)-th Fibonacci number of nodes, so no 32-bit size gets
  * past degree 45. */
 inline constexpr uint32_t DEGREE_SLOTS = 64;
 static_assert(DEGREE_SLOTS == 64, "one bit of a uint64_t per slot");
+
+/* Up to this many nodes (256 KiB of them) a heap is taken to sit in the
+ * nearer caches, where fetching two steps ahead of the consolidation's walk
+ * costs more than it saves; in a larger heap every step is a miss. */
+inline constexpr uint32_t NEAR_NODES = 4096;
 
 /* n enters the list of member just before member. */
 inline void insert_heap_node_in_list(heap_node_t *n, heap_node_t *member)
@@ -99,15 +108,23 @@ inline void heap_consolidate(heap_t *h, Order order)
   heap_node_t *table[DEGREE_SLOTS]; /* slot d is set only when bit d of held is */
   uint64_t held = 0;
 
+  const bool far = h->size > NEAR_NODES;
   h->min->prev->next = nullptr;
   heap_node_t *next;
   for (heap_node_t *x = h->min; x; x = next) {
     next = x->next;
-    /* The walk is a chain of cache misses. A node may straddle two lines,
-     * so both ends are fetched. */
+    /* The walk is a chain of cache misses, so the next root is fetched
+     * ahead. Once the nodes outgrow the nearer caches, so is the rest of
+     * what the coming steps read: the next root's second line (a node may
+     * straddle two), the child entry a link under x reads, the next root's
+     * datum and the root after it. */
     __builtin_prefetch(next);
-    __builtin_prefetch(&next->mark);
-    __builtin_prefetch(x->child); /* read when a root is linked under x */
+    if (far && next) {
+      __builtin_prefetch(&next->mark);
+      __builtin_prefetch(x->child);
+      __builtin_prefetch(next->datum);
+      __builtin_prefetch(next->next);
+    }
     x->parent = nullptr;
     uint32_t degree = x->degree;
     while (held & (uint64_t{1} << degree)) {
@@ -168,6 +185,30 @@ inline void heap_cascading_cut(heap_t *h, heap_node_t *n)
 
 } // namespace heap_detail
 
+/* heap_insert of heap.h, comparing through order. */
+template <typename Order>
+inline heap_node_t *heap_insert_by(heap_t *h, void *v, Order order)
+{
+  heap_node_t *n = static_cast<heap_node_t *>(calloc(1, sizeof(*n)));
+  if (!n) {
+    heap_detail::heap_insert_failed();
+  }
+  n->datum = v;
+  heap_node_t *min = h->min;
+  if (!min) {
+    n->next = n;
+    n->prev = n;
+    h->min = n;
+  } else {
+    heap_detail::insert_heap_node_in_list(n, min);
+    if (order(v, min->datum) < 0) {
+      h->min = n;
+    }
+  }
+  h->size++;
+  return n;
+}
+
 /* heap_remove_min of heap.h, comparing through order. */
 template <typename Order>
 inline void *heap_remove_min_by(heap_t *h, Order order)
@@ -203,6 +244,9 @@ inline int heap_decrease_key_no_replace_by(heap_t *h, heap_node_t *n, Order orde
 {
   heap_node_t *p = n->parent;
   if (p) {
+    /* A cut reads both neighbours; fetch them while the order is decided. */
+    __builtin_prefetch(n->next);
+    __builtin_prefetch(n->prev);
     if (order(n->datum, p->datum) >= 0) {
       return 0;
     }
