@@ -23,10 +23,10 @@
  * The shape of the forest after any sequence of operations is fully
  * determined (the walk order of the consolidation, the tie rules and the
  * rebuild of the root list are fixed), so two heaps fed the same calls
- * print the same. The node record and the hot steps (consolidation, cuts)
- * live in heap_inline.h as templates over the order, so that C++ callers
- * can compare inline; here they run with h->compare, read once into a local
- * and called with data, never with nodes.
+ * print the same. The node record and the hot steps (insertion,
+ * consolidation, cuts) live in heap_inline.h as templates over the order,
+ * so that C++ callers can compare inline; here they run with h->compare,
+ * read once into a local and called with data, never with nodes.
  */
 #include "heap.h"
 
@@ -51,10 +51,10 @@ struct compare_order {
 
 } // namespace
 
-/* The allocation is a statement of its own, kept out of any assert, which
- * NDEBUG would remove along with the calloc; a failure still reads as the
- * standard assertion diagnostic of heap_insert, whichever caller inlined
- * the insertion. */
+/* The node's allocation (in heap_insert_by) is a statement of its own, kept
+ * out of any assert, which NDEBUG would remove along with the calloc; a
+ * failure still reads as the standard assertion diagnostic of heap_insert,
+ * whichever caller inlined the insertion. */
 void heap_detail::heap_insert_failed()
 {
   const char *prog = program_invocation_short_name;

@@ -46,7 +46,7 @@ static_assert(DEGREE_SLOTS == 64, "one bit of a uint64_t per slot");
 
 /* Up to this many nodes (256 KiB of them) a heap is taken to sit in the
  * nearer caches, where fetching two steps ahead of the consolidation's walk
- * costs more than it saves; in a larger heap every step is a miss. */
+ * costs more than it saves; in a larger one most steps miss. */
 inline constexpr uint32_t NEAR_NODES = 4096;
 
 /* n enters the list of member just before member. */
