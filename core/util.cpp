@@ -6,6 +6,18 @@
 #include "util.h"
 
 #include <cstdlib>
+#include <cstring>
+
+/* The C library's generator with a 128-byte state: an additive feedback
+ * table of 31 words whose first word, written when the library leaves the
+ * state (setstate), holds 5 * (where the next draw reads) + 3, its kind. */
+static constexpr int32_t STATE_KIND = 3;
+static constexpr int32_t KINDS = 5;
+static constexpr int32_t TABLE_WORDS = RANDOM_STATE_WORDS - 1;
+static_assert(sizeof(random_state_t) == 128, "the library's standard state");
+
+/* Where rand() goes on once a game's state goes away. */
+static random_state_t spare;
 
 /* The generator's largest value; randchance works at this resolution. */
 static constexpr int32_t RAND_RESOLUTION = 2147483647;
@@ -26,4 +38,45 @@ int32_t randchance(double prob)
 int32_t sign(int32_t x)
 {
   return (x > 0) - (x < 0);
+}
+
+void random_seed(random_state_t *r, uint32_t seed)
+{
+  initstate(seed, reinterpret_cast<char *>(r->words), sizeof r->words);
+}
+
+void random_use(random_state_t *r)
+{
+  setstate(reinterpret_cast<char *>(r->words));
+}
+
+/* The state rand() draws from now, its first word brought up to date. */
+static char *current_state(void)
+{
+  char *now = setstate(reinterpret_cast<char *>(spare.words));
+  setstate(now);
+  return now;
+}
+
+void random_adopt(random_state_t *r)
+{
+  char *now = current_state();
+  if (now != reinterpret_cast<char *>(r->words))
+    memcpy(r->words, now, sizeof r->words);
+  random_use(r);
+}
+
+void random_release(random_state_t *r)
+{
+  char *now = current_state();
+  if (now != reinterpret_cast<char *>(r->words))
+    return;
+  memcpy(spare.words, r->words, sizeof spare.words);
+  random_use(&spare);
+}
+
+bool random_state_is_whole(const random_state_t *r)
+{
+  const int32_t first = r->words[0];
+  return first >= 0 && first % KINDS == STATE_KIND && first / KINDS < TABLE_WORDS;
 }

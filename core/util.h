@@ -8,6 +8,11 @@
  * Every randrange and randchance call takes exactly one value of rand() and
  * neither ever seeds it. Levels and monster moves depend on the exact
  * number and order of draws, so nothing else in the system may call rand().
+ *
+ * A game keeps the generator's state in a record of its own (random_state_t),
+ * the C library's standard 128-byte state: seeded, it gives exactly the
+ * series srand gives for the seed, and copied out and back it goes on
+ * where it stood, so a saved game draws on as if it had never stopped.
  */
 
 #include <cstdint>
@@ -26,6 +31,14 @@ typedef struct position {
 
 static_assert(sizeof(position_t) == 2, "position_t is two bytes");
 
+/* The generator's whole state: the C library's own layout, its first word
+ * saying where in the table the next draw reads. Whole (that word up to
+ * date) whenever random_use has just been called on it. */
+#define RANDOM_STATE_WORDS 32
+typedef struct random_state {
+  int32_t words[RANDOM_STATE_WORDS];
+} random_state_t;
+
 QOVARN_BEGIN_C
 
 /* min + (r mod (max - min + 1)) for one value r of rand(); needs max >= min. */
@@ -34,6 +47,28 @@ int32_t randrange(int32_t min, int32_t max);
 /* 1 when 2147483647 * prob exceeds (r mod 2147483647) for one value r of
  * rand(), else 0: so 0.0 never fires and 1.0 always does. */
 int32_t randchance(double prob);
+
+/* Seeds r with seed and makes rand() draw from it: the series srand(seed)
+ * starts. */
+void random_seed(random_state_t *r, uint32_t seed);
+
+/* Makes rand() draw from r, which random_seed, random_adopt or a whole copy
+ * of one filled, and brings r's first word up to date when rand() drew
+ * from it already. */
+void random_use(random_state_t *r);
+
+/* Copies the state rand() draws from now into r, whole, and makes rand()
+ * go on from r: the series goes on unbroken. */
+void random_adopt(random_state_t *r);
+
+/* Makes rand() go on from a copy of r held here, so that r may go away;
+ * nothing when rand() draws from another state. */
+void random_release(random_state_t *r);
+
+/* Whether r's first word is one the library can go on from: the
+ * generator's kind, and a place within its table. The other words may hold
+ * anything. */
+bool random_state_is_whole(const random_state_t *r);
 
 /* 1, -1 or 0 as x is positive, negative or zero. */
 int32_t sign(int32_t x);

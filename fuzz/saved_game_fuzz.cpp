@@ -3,8 +3,10 @@
  * reader either refuses them with one line naming the file and leaves the
  * record empty, or accepts a game that can go on: not played to its end,
  * within every limit, holding the keys it said, a --load game's level one
- * that parses with the digest its recording names. An accepted game
- * written out again reads back as the same game.
+ * that parses with the digest its recording names, and a state (when it
+ * has one) that reads and is written again as the same text, and that the
+ * rules take up and play on from without fault. An accepted game written
+ * out again reads back as the same game.
  *
  * The input is read from a file in memory; the game written out goes to a
  * folder of this process's own under TMPDIR, removed at exit and on a
@@ -16,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "game_rules.h"
+#include "game_snapshot.h"
 #include "save_file.h"
 #include "saved_game.h"
 
@@ -70,7 +74,8 @@ bool is_empty(const saved_game_t &s)
   const recording_t &r = s.game;
   return r.version == 0 && r.seed == 0 && r.monsters == 0 && !r.load && !r.has_digest &&
          r.digest == 0 && !r.finished && r.keys == nullptr && r.key_count == 0 &&
-         s.level == nullptr && s.level_size == 0 && s.key_room == 0 && !s.reveal;
+         s.level == nullptr && s.level_size == 0 && s.key_room == 0 && !s.reveal &&
+         s.state == nullptr && s.state_size == 0;
 }
 
 void check_refusal(const saved_game_t &s, const char *path, const char *error)
@@ -106,6 +111,37 @@ void check_game(const saved_game_t &s)
     fail("accepted a level of another digest than its recording's");
 }
 
+/* The state written again is its text; the game taken up from it plays
+ * on: a rest and a step each way, all the rules' paths from a state. */
+void check_state(const saved_game_t &s)
+{
+  if (!s.state)
+    return;
+  game_snapshot_t st;
+  uint32_t line = 0;
+  if (game_snapshot_read(s.state, s.state_size, s.game.seed, s.game.monsters, &st, &line) != nullptr)
+    fail("the state the reader accepted does not read again");
+  char *again = nullptr;
+  size_t again_size = 0;
+  FILE *f = open_memstream(&again, &again_size);
+  if (!f || !game_snapshot_write(f, &st.game, &st.memory, &st.log, st.unknown_key) || fclose(f))
+    fail("could not write the state out");
+  const bool same = again_size == s.state_size && memcmp(again, s.state, again_size) == 0;
+  free(again);
+  if (!same)
+    fail("a state written out again is another text");
+  game_t g;
+  map_memory_t memory;
+  message_log_t log;
+  bool unknown_key = false;
+  if (!game_snapshot_take(&st, &g, &memory, &log, &unknown_key))
+    fail("out of memory for the player's memory");
+  for (command_t c : {COMMAND_REST, COMMAND_EAST, COMMAND_SOUTHWEST, COMMAND_NORTH})
+    game_command(&g, c);
+  map_memory_free(&memory);
+  game_end(&g);
+}
+
 bool same_game(const saved_game_t &a, const saved_game_t &b)
 {
   const recording_t &x = a.game;
@@ -115,7 +151,9 @@ bool same_game(const saved_game_t &a, const saved_game_t &b)
          x.key_count == y.key_count &&
          (x.key_count == 0 || memcmp(x.keys, y.keys, x.key_count * sizeof *x.keys) == 0) &&
          a.reveal == b.reveal && a.level_size == b.level_size &&
-         (a.level_size == 0 || memcmp(a.level, b.level, a.level_size) == 0);
+         (a.level_size == 0 || memcmp(a.level, b.level, a.level_size) == 0) &&
+         a.state_size == b.state_size &&
+         (a.state_size == 0 || memcmp(a.state, b.state, a.state_size) == 0);
 }
 
 void check_round_trip(const saved_game_t &s)
@@ -157,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     break;
   }
   check_game(s);
+  check_state(s);
   check_round_trip(s);
   saved_game_free(&s);
   return 0;

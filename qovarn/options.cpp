@@ -33,6 +33,8 @@ const char *const USAGE =
     "                  write the recorded game FILE as the web page PAGE\n"
     "  --reveal        draw the whole level and every monster, seen or not\n"
     "  --scores        print the best games from $HOME/.qovarn/scores and exit\n"
+    "  --check         resume the saved game only once its keys, played from the\n"
+    "                  start, lead to the state it was saved in\n"
     "  --discard       remove the saved game, $HOME/.qovarn/game, and exit\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n";
@@ -103,6 +105,19 @@ static bool check_discard(const options_t *o, char *error, size_t size)
   return false;
 }
 
+/* --check goes with a saved game's resuming alone: a game it starts, a
+ * replay or a page, or --discard, is none. */
+static bool check_check(const options_t *o, char *error, size_t size)
+{
+  const char *clash = options_new_game(o);
+  if (!clash)
+    clash = o->export_path ? "--export-html" : o->discard ? "--discard" : nullptr;
+  if (!clash)
+    return true;
+  snprintf(error, size, "--check checks the saved game as it resumes and refuses %s", clash);
+  return false;
+}
+
 /* The options that only switch something on, and the field each sets. */
 struct flag_option {
   const char *name;
@@ -113,6 +128,7 @@ static constexpr flag_option FLAGS[] = {
     {"--version", &options_t::version}, {"--scores", &options_t::scores},
     {"--reveal", &options_t::reveal},   {"--discard", &options_t::discard},
     {"--load", &options_t::load},       {"--save", &options_t::save},
+    {"--check", &options_t::check},
 };
 
 /* The field of o that the flag a sets; null when a is no flag. */
@@ -160,6 +176,8 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
     }
   }
   if (o->discard && !check_discard(o, error, size))
+    return false;
+  if (o->check && !check_check(o, error, size))
     return false;
   if (o->export_path)
     return check_from_recording(o, "--export-html", error, size);

@@ -15,6 +15,7 @@ typedef struct options {
   bool version;
   bool scores;  /* print the scores table and exit */
   bool discard; /* remove the saved game and exit */
+  bool check;   /* resume the saved game once its keys are seen to lead to its state */
   bool load;
   bool save;
   bool reveal;     /* draw the whole level, not only what the player has seen */
@@ -32,11 +33,12 @@ QOVARN_BEGIN_C
 
 /* Reads argv[1] to argv[argc - 1] into o. Options: --seed N, --monsters N,
  * --load, --save, --record FILE, --replay FILE, --export-html FILE PAGE,
- * --reveal, --scores, --discard, --help (or -h), --version; a later repeat
+ * --reveal, --scores, --check, --discard, --help (or -h), --version; a later repeat
  * wins. --replay and --export-html take the seed, the monsters and the
  * level from their file, so they refuse --seed, --monsters, --load, --save
  * and --record, and each other; --discard refuses every option that
- * options_new_game names. On a bad
+ * options_new_game names, and --check those and --export-html and
+ * --discard. On a bad
  * argument returns false and writes one line (no "Error: ", no newline)
  * into error. */
 bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t size);

@@ -32,6 +32,7 @@
 
 #include "draw_dungeon.h"
 #include "game_rules.h"
+#include "game_snapshot.h"
 #include "game_view.h"
 #include "home_file.h"
 #include "keyboard.h"
@@ -45,6 +46,7 @@
 #include "scores.h"
 #include "shown_text.h"
 #include "terminal.h"
+#include "text_lines.h"
 
 #include <curses.h> /* last: its macros break headers included after it */
 
@@ -95,7 +97,8 @@ typedef struct game_setup {
 typedef struct session {
   game_began_t began;
   game_ended_t ended;
-  recording_t replay; /* empty unless replaying */
+  recording_t replay;      /* empty unless replaying */
+  const char *replay_path; /* its file, or null */
   game_t game;
   game_view_t view;
   message_log_t log;                         /* the messages so far */
@@ -133,36 +136,8 @@ static bool set_screen_size(int width, int height)
   return setenv("COLUMNS", columns, 1) == 0 && setenv("LINES", lines, 1) == 0;
 }
 
-/* Plays the recorded keys through a game without a screen, on the level
- * they were recorded on: a finished recording ends its game exactly at its
- * last key, an interrupted one at its last key or not at all. A long check
- * shows how far it has come on standard error. */
-static bool recording_fits(const recording_t *r, const char *path, char *error, size_t size)
-{
-  game_t g;
-  if (!game_start_as(&g, r->rules, r->seed, r->monsters, r->load, nullptr)) {
-    snprintf(error, size, "out of memory");
-    return false;
-  }
-  if (!recording_level_fits(r, &g.d, path, error, size)) {
-    game_end(&g);
-    return false;
-  }
-  progress_t progress;
-  progress_start(&progress, stderr, "Checking the recording", progress_clock_ms());
-  uint32_t used = 0;
-  while (g.state == GAME_PLAYING && used < r->key_count) {
-    game_command(&g, command_for_key(r->keys[used++]));
-    progress_show(&progress, progress_clock_ms(), used, r->key_count);
-  }
-  progress_end(&progress);
-  const bool playing = g.state == GAME_PLAYING;
-  game_end(&g);
-  return recording_keys_fit(r, used, playing, path, error, size);
-}
-
-/* The next key: from the recording when replaying (recording_fits made
- * sure there is one), else from the keyboard, or STOP_KEY once play is to
+/* The next key: from the recording when replaying (play made sure there
+ * is one), else from the keyboard, or STOP_KEY once play is to
  * stop, before any key typed ahead. A replay waits a step for each key; Q
  * typed meanwhile stops it, and any other key is dropped. */
 static int next_key(const recording_t *replay, uint32_t *used)
@@ -255,6 +230,34 @@ static int screen_key(int key, game_view_t *v, const message_log_t *log)
   }
 }
 
+/* The state of the game, its memory and its messages, laid out afresh
+ * into *text (malloc'd, *size bytes); false when memory ran out. */
+static bool lay_out_state(const game_t *g, const game_view_t *v, const message_log_t *log,
+                          char **text, size_t *size)
+{
+  *text = nullptr;
+  FILE *f = open_memstream(text, size);
+  bool laid_out = f && game_snapshot_write(f, g, &v->memory, log, v->unknown_key);
+  if (f && fclose(f) != 0)
+    laid_out = false;
+  if (!laid_out) {
+    free(*text);
+    *text = nullptr;
+  }
+  return laid_out;
+}
+
+/* The game's state as it is now, for its saved game to hold. */
+static bool keep_state(session_t *s)
+{
+  char *text = nullptr;
+  size_t size = 0;
+  if (!lay_out_state(&s->game, &s->view, &s->log, &text, &size))
+    return false;
+  saved_game_set_state(&s->save, text, size);
+  return true;
+}
+
 /* True when the file at s->save_path is the saved game this game resumed. */
 static bool owns_saved_game(const session_t *s)
 {
@@ -291,6 +294,11 @@ static bool write_saved_game(session_t *s, bool stop, char *why, size_t size)
   if (s->keys_lost) {
     snprintf(why, size, "it holds more keys than a saved game can");
     errno = 0;
+    return false;
+  }
+  if (!keep_state(s)) {
+    snprintf(why, size, "out of memory");
+    errno = ENOMEM;
     return false;
   }
   if (owns_saved_game(s))
@@ -366,13 +374,28 @@ static void take_key(session_t *s, int key, bool keep)
   message_log_add(&s->log, s->game.message);
 }
 
+/* A replay whose keys turn out not to fit their game, used of them
+ * played: it stops there, with the reason waiting for the terminal to be
+ * given back. */
+static bool replay_damaged(session_t *s, uint32_t used)
+{
+  s->ended = ENDED_REPLAYED;
+  char why[ERROR_SIZE];
+  if (!recording_keys_fit(&s->replay, used, s->game.state == GAME_PLAYING, s->replay_path, why,
+                          sizeof why))
+    session_failure_add(s->failed, why);
+  return true;
+}
+
 /* Plays the game until it ends or is saved; false when memory ran out.
  * Every key the rules take goes to the recording, when there is one, as it
  * is taken, and a game played (not replayed) keeps them for a save. The
  * keys that only work the screen are not the game's: they are neither
  * recorded nor, in a replay, taken as such, since a replay's keys go
  * straight to the rules as they were recorded. S and a stop save the
- * game. */
+ * game. A replay's keys are checked as they play: keys left once its game
+ * is over, or none left while a finished recording's game goes on, stop
+ * it with the reason. */
 static bool play(session_t *s)
 {
   game_view_t *v = &s->view;
@@ -383,11 +406,18 @@ static bool play(session_t *s)
   if (!view_show(v, g))
     return false;
   while (g->state == GAME_PLAYING) {
-    if (replay && used == replay->key_count) {
+    if (replay && used == replay->key_count && !replay->finished) {
       s->ended = ENDED_REPLAYED;
       return stop_where_cut(v, g, used);
     }
+    if (replay && used == replay->key_count)
+      return replay_damaged(s, used);
+    const uint32_t before = used;
     int key = next_key(replay, &used);
+    if (replay && used == before) {
+      s->ended = ENDED_REPLAYED; /* Q stopped it, before any fault came to light */
+      return true;
+    }
     if (!replay && (key == SAVE_KEY || key == STOP_KEY)) {
       if (save_game(s, key == STOP_KEY))
         return true;
@@ -413,6 +443,8 @@ static bool play(session_t *s)
     if (!view_show(v, g))
       return false;
   }
+  if (replay && used < replay->key_count)
+    return replay_damaged(s, used);
   if (replay) {
     s->ended = ENDED_REPLAYED;
   } else {
@@ -500,6 +532,10 @@ static bool find_saved_game(const options_t *o, session_t *s, char *error, size_
     snprintf(error + used, size - used, "; qovarn --discard removes it");
     return false;
   }
+  if (found == SAVED_GAME_NONE && o->check) {
+    snprintf(error, size, "there is no saved game in %s to check", shown_text(s->save_path));
+    return false;
+  }
   if (found == SAVED_GAME_READ)
     s->began = BEGAN_RESUMED;
   return true;
@@ -523,7 +559,7 @@ static bool begin_game(session_t *s, const game_setup_t *setup, dungeon_t *level
  * screen, to where it was saved, as they were played then: the player
  * remembers the same cells and messages. They must leave the game going.
  * A long one shows how far it has come on standard error. */
-static bool resume_game(session_t *s, bool reveal, char *error, size_t size)
+static bool replay_saved_game(session_t *s, char *error, size_t size)
 {
   const recording_t *r = &s->save.game;
   dungeon_t level = {};
@@ -531,7 +567,6 @@ static bool resume_game(session_t *s, bool reveal, char *error, size_t size)
     snprintf(error, size, "out of memory"); /* saved_game_read parsed it once */
     return false;
   }
-  s->save.reveal = s->save.reveal || reveal;
   const game_setup_t setup = {.rules = r->rules,
                               .seed = r->seed,
                               .monsters = r->monsters,
@@ -558,7 +593,87 @@ static bool resume_game(session_t *s, bool reveal, char *error, size_t size)
   return followed && s->game.state == GAME_PLAYING;
 }
 
-/* Starts the replay's game, as its recording says. */
+/* Takes the game up from the state its saved game holds, at once. */
+static bool restore_saved_game(session_t *s, char *error, size_t size)
+{
+  const recording_t *r = &s->save.game;
+  game_snapshot_t st;
+  uint32_t line = 0;
+  if (game_snapshot_read(s->save.state, s->save.state_size, r->seed, r->monsters, &st, &line)) {
+    snprintf(error, size, "out of memory"); /* saved_game_read read it once */
+    return false;
+  }
+  view_init(&s->view, s->save.reveal, false);
+  const bool taken =
+      game_snapshot_take(&st, &s->game, &s->view.memory, &s->log, &s->view.unknown_key);
+  s->view.level = s->game.levels;
+  if (!taken)
+    snprintf(error, size, "out of memory");
+  return taken;
+}
+
+/* The first word of the line of text at which it and other part; they do. */
+static void first_difference(const char *text, const char *other, char *word, size_t size)
+{
+  size_t line_start = 0;
+  for (size_t at = 0; text[at] != '\0' && text[at] == other[at]; at++) {
+    if (text[at] == '\n')
+      line_start = at + 1;
+  }
+  const char *line = text + line_start;
+  snprintf(word, size, "%.*s", static_cast<int>(strcspn(line, " \n")), line);
+}
+
+/* Whether the game in s, replayed from its keys, is in the state its saved
+ * game holds; false with the first item where they part in error. */
+static bool keys_lead_to_state(session_t *s, char *error, size_t size)
+{
+  const recording_t *r = &s->save.game;
+  game_snapshot_t st;
+  uint32_t line = 0;
+  char *want = nullptr;
+  char *got = nullptr;
+  size_t want_size = 0;
+  size_t got_size = 0;
+  bool laid_out = false;
+  if (!game_snapshot_read(s->save.state, s->save.state_size, r->seed, r->monsters, &st, &line)) {
+    FILE *f = open_memstream(&want, &want_size);
+    laid_out = f && game_snapshot_write(f, &st.game, &st.memory, &st.log, st.unknown_key);
+    if (f && fclose(f) != 0)
+      laid_out = false;
+    game_snapshot_free(&st);
+  }
+  laid_out = laid_out && lay_out_state(&s->game, &s->view, &s->log, &got, &got_size);
+  const bool same = laid_out && want_size == got_size && memcmp(want, got, want_size) == 0;
+  if (!laid_out) {
+    snprintf(error, size, "out of memory");
+  } else if (!same) {
+    char word[TEXT_LINE_SIZE];
+    first_difference(want, got, word, sizeof word);
+    snprintf(error, size,
+             "the saved game %s is damaged: its keys lead to another game than its state "
+             "(they part at \"%s\"); qovarn --discard removes it",
+             shown_text(s->save_path), word);
+  }
+  free(want);
+  free(got);
+  return same;
+}
+
+/* Takes up the saved game: from its state at once, unless there is none
+ * (a saved game of version 1) or check asks for its keys to be played
+ * through first and to lead to that state. */
+static bool resume_game(session_t *s, bool reveal, bool check, char *error, size_t size)
+{
+  s->save.reveal = s->save.reveal || reveal;
+  if (s->save.state && !check)
+    return restore_saved_game(s, error, size);
+  return replay_saved_game(s, error, size) &&
+         (!s->save.state || keys_lead_to_state(s, error, size));
+}
+
+/* Starts the replay's game, as its recording says, on the level it was
+ * recorded on. */
 static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
 {
   const recording_t *r = &s->replay;
@@ -567,7 +682,8 @@ static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
                               .monsters = r->monsters,
                               .load = r->load,
                               .reveal = reveal};
-  return begin_game(s, &setup, nullptr, error, size);
+  return begin_game(s, &setup, nullptr, error, size) &&
+         recording_level_fits(r, &s->game.d, s->replay_path, error, size);
 }
 
 /* Starts the new game that o asks for, which keeps how it began for a
@@ -610,8 +726,10 @@ static bool prepare(const options_t *o, session_t *s, char *error, size_t size)
     return false;
   if (o->replay_path) {
     s->began = BEGAN_REPLAY;
+    s->replay_path = o->replay_path;
+    /* Its level is checked now, before the screen; its keys as they play. */
     if (!recording_read(o->replay_path, &s->replay, error, size) ||
-        !recording_fits(&s->replay, o->replay_path, error, size))
+        !start_replay(s, o->reveal, error, size))
       return false;
   }
   /* A game keeps its score, so a scores file it could not keep it in
@@ -619,7 +737,7 @@ static bool prepare(const options_t *o, session_t *s, char *error, size_t size)
   if (s->began != BEGAN_REPLAY && (!scores_path(s->scores, sizeof s->scores, error, size) ||
                                    !scores_check(s->scores, error, size)))
     return false;
-  if (s->began == BEGAN_RESUMED && !resume_game(s, o->reveal, error, size))
+  if (s->began == BEGAN_RESUMED && !resume_game(s, o->reveal, o->check, error, size))
     return false;
   if (!terminal_is_usable(SCREEN_WIDTH, SCREEN_HEIGHT, error, size))
     return false;
@@ -629,7 +747,6 @@ static bool prepare(const options_t *o, session_t *s, char *error, size_t size)
   case BEGAN_NEW:
     return start_new_game(s, o, error, size);
   case BEGAN_REPLAY:
-    return start_replay(s, o->reveal, error, size);
   case BEGAN_RESUMED:
     break;
   }

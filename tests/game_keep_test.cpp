@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "draw_dungeon.h"
+#include "game_level.h"
 #include "game_rules.h"
 #include "generator.h"
 #include "keys.h"
@@ -384,6 +385,213 @@ TEST(SavedGames, AGameSavedAndResumedIsTheGameOfATwinThatNeverStopped)
   }
 }
 
+/* A game deep down: seed's game walked to the down staircases, resting
+ * between runs, until it stands at depth 3 with rock dug (or worn) on the
+ * level, a few keys on. Its keys, and its screens after the
+ * first `first` keys and after all of them. */
+struct DeepGame {
+  uint32_t seed = 0;
+  uint32_t monsters = 6;
+  std::vector<std::string> keys;
+  size_t first = 0;
+  Screen after_first, after_all;
+  /* After these many keys a monster came into view, and the game drops
+   * what was typed ahead: the screen there is waited for. */
+  std::vector<std::pair<size_t, Screen>> disturbed;
+};
+
+/* Sends keys [from, to) of deep to p, waiting at each disturbance for its
+ * screen, so that no key is typed ahead of it; whether each came. */
+::testing::AssertionResult send_deep_keys(const QovarnPane &p, const DeepGame &deep, size_t from,
+                                          size_t to)
+{
+  size_t at = from;
+  for (const auto &[after, screen] : deep.disturbed) {
+    if (after <= at || after > to)
+      continue;
+    p.send_keys(std::vector<std::string>(deep.keys.begin() + at, deep.keys.begin() + after));
+    if (!screen_is(p.wait_for(screen), screen))
+      return ::testing::AssertionFailure() << "no screen after key " << after;
+    at = after;
+  }
+  p.send_keys(std::vector<std::string>(deep.keys.begin() + at, deep.keys.begin() + to));
+  return ::testing::AssertionSuccess();
+}
+
+DeepGame deep_game()
+{
+  constexpr size_t MOST = 400;
+  constexpr size_t LATER = 6;
+  DeepGame deep;
+  for (uint32_t seed = 1; seed < 400; seed++) {
+    game_t g;
+    EXPECT_TRUE(game_start(&g, seed, deep.monsters, false));
+    map_memory_t seen;
+    map_memory_init(&seen);
+    EXPECT_TRUE(map_memory_update(&seen, &g.d));
+    uint32_t level = g.levels;
+    uint8_t begun[MAP_HEIGHT][MAP_WIDTH];
+    memcpy(begun, g.d.hardness, sizeof begun);
+    std::vector<std::string> keys;
+    size_t first = 0;
+    Screen after_first;
+    std::vector<std::pair<size_t, Screen>> disturbed;
+    for (size_t i = 0; i < MOST && g.state == GAME_PLAYING && (first == 0 || keys.size() < first + LATER);
+         i++) {
+      /* Once deep enough it rests, for the tunnellers to come. */
+      const int k = g.depth >= 3 || i % 10 < 3 ? '.' : key_toward_stairs(g);
+      keys.push_back(std::string(1, static_cast<char>(k)));
+      game_command(&g, command_for_key(k));
+      if (g.levels != level) {
+        map_memory_free(&seen);
+        map_memory_init(&seen);
+        memcpy(begun, g.d.hardness, sizeof begun);
+        level = g.levels;
+      }
+      EXPECT_TRUE(map_memory_update(&seen, &g.d));
+      if (g.disturbed)
+        disturbed.emplace_back(keys.size(), expected_screen(&g, &seen.d, seed));
+      bool dug = false;
+      for (int y = 0; y < MAP_HEIGHT; y++)
+        for (int x = 0; x < MAP_WIDTH; x++)
+          dug |= g.d.hardness[y][x] < begun[y][x];
+      if (first == 0 && g.depth == 3 && dug) {
+        first = keys.size();
+        after_first = expected_screen(&g, &seen.d, seed);
+      }
+    }
+    const bool found = g.state == GAME_PLAYING && first != 0 && keys.size() == first + LATER;
+    if (found) {
+      deep.seed = seed;
+      deep.keys = keys;
+      deep.first = first;
+      deep.after_first = after_first;
+      deep.after_all = expected_screen(&g, &seen.d, seed);
+      deep.disturbed = disturbed;
+    }
+    map_memory_free(&seen);
+    game_end(&g);
+    if (found)
+      return deep;
+  }
+  return deep;
+}
+
+/* The saved game's text without its state, as a saved game of version 1. */
+std::string without_state(const std::string &text)
+{
+  const size_t at = text.find("\nstate ");
+  if (at == std::string::npos)
+    return text;
+  const size_t bytes = std::stoul(text.substr(at + 7));
+  const size_t body = text.find('\n', at + 1) + 1;
+  std::string old = text.substr(0, at + 1) + text.substr(body + bytes);
+  return old.replace(0, strlen("qovarn-saved-game 2"), "qovarn-saved-game 1");
+}
+
+TEST(SavedGames, AGameDeepDownWithRockDugResumesAsItsTwinHoweverItIsTakenUp)
+{
+  const DeepGame deep = deep_game();
+  ASSERT_NE(deep.seed, 0u) << "no game reaches depth 3 with rock dug";
+  const std::string game =
+      "--seed " + std::to_string(deep.seed) + " --monsters " + std::to_string(deep.monsters);
+  {
+    TempDir twin_dir;
+    QovarnPane twin(twin_dir, game);
+    twin.wait_for(shows_map);
+    ASSERT_TRUE(send_deep_keys(twin, deep, 0, deep.keys.size()));
+    ASSERT_TRUE(screen_is(twin.wait_for(deep.after_all), deep.after_all)) << "the twin";
+  }
+  TempDir dir;
+  {
+    QovarnPane t(dir, game);
+    t.wait_for(shows_map);
+    ASSERT_TRUE(send_deep_keys(t, deep, 0, deep.first));
+    ASSERT_TRUE(screen_is(t.wait_for(deep.after_first), deep.after_first));
+    t.send_keys({"S"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+  const std::string saved = read_text(save_file_of(dir));
+  /* From its state at once, after its keys are checked against that state,
+   * and the old way, by playing its keys through. */
+  struct Row {
+    const char *name;
+    const char *args;
+    std::string text;
+  } rows[] = {
+      {"from its state", "", saved},
+      {"checked first", "--check", saved},
+      {"a saved game of version 1, without a state", "", without_state(saved)},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    write_text(save_file_of(dir), r.text);
+    QovarnPane t(dir, r.args);
+    EXPECT_TRUE(screen_is(t.wait_for(deep.after_first), deep.after_first));
+    EXPECT_TRUE(send_deep_keys(t, deep, deep.first, deep.keys.size()));
+    EXPECT_TRUE(screen_is(t.wait_for(deep.after_all), deep.after_all));
+    t.send_keys({"S"});
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+    EXPECT_EQ(t.error_output(), "");
+  }
+}
+
+/* The saved game's text with the state's line that begins with prefix
+ * replaced by line, its size put right. */
+std::string with_state_line(const std::string &text, const std::string &prefix,
+                            const std::string &line)
+{
+  const size_t state = text.find("\nstate ");
+  const size_t at = text.find("\n" + prefix, state + 1);
+  if (state == std::string::npos || at == std::string::npos) {
+    ADD_FAILURE() << "no state line begins with " << prefix;
+    return text;
+  }
+  const size_t end = text.find('\n', at + 1);
+  std::string out = text.substr(0, at + 1) + line + text.substr(end);
+  const size_t size_at = state + 7;
+  const size_t size_end = out.find('\n', size_at);
+  const long size = std::stol(out.substr(size_at, size_end - size_at)) +
+                    static_cast<long>(line.size()) - static_cast<long>(end - at - 1);
+  return out.replace(size_at, size_end - size_at, std::to_string(size));
+}
+
+TEST(SavedGames, AStateItsKeysDoNotLeadToIsTakenAsItIsAndCaughtByCheck)
+{
+  TempDir dir;
+  {
+    QovarnPane t(dir, "--seed 7 --monsters 2");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys({".", "S"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+  const std::string edited =
+      with_state_line(read_text(save_file_of(dir)), "message", "message Not what its keys said.");
+  write_text(save_file_of(dir), edited);
+
+  /* Alone, qovarn takes the state as it is: the keys are not played. */
+  {
+    QovarnPane t(dir, "");
+    const std::string said = row_of("Not what its keys said.");
+    EXPECT_EQ(t.wait_for([&](const Screen &s) { return s[0] == said; })[0], said);
+    t.send_signal(SIGTERM);
+    EXPECT_EQ(t.wait_for_exit(), 128 + SIGTERM);
+  }
+  /* The signal saved it again, as it stood. */
+  const std::string kept = read_text(save_file_of(dir));
+  const RunResult check = run_in(dir, "--check");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, "Error: the saved game " + save_file_of(dir) +
+                           " is damaged: its keys lead to another game than its state (they "
+                           "part at \"message\"); qovarn --discard removes it\n");
+  EXPECT_EQ(read_text(save_file_of(dir)), kept) << "left in place";
+
+  std::filesystem::remove(save_file_of(dir));
+  const RunResult none = run_in(dir, "--check");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "Error: there is no saved game in " + save_file_of(dir) + " to check\n");
+}
+
 TEST(SavedGames, WhileOneWaitsOptionsThatStartAnotherGameAreRefused)
 {
   TempDir dir;
@@ -450,7 +658,7 @@ TEST(SavedGames, ADamagedSaveIsRefusedAndKept)
     std::string text;
     std::string error; /* after "Error: the saved game PATH is damaged" */
   } rows[] = {
-      {"not a saved game", "hello\n", " at line 1: expected the header \"qovarn-saved-game 1\""},
+      {"not a saved game", "hello\n", " at line 1: expected the header \"qovarn-saved-game 2\" (or version 1)"},
       {"its keys end its game", ended, ": its keys play its game to the end"},
   };
   for (const Row &r : rows) {

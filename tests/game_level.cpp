@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "keys.h"
 
@@ -60,3 +61,31 @@ size_t play(game_t *g, uint32_t seed, uint32_t monsters, const std::vector<int> 
   }
   return used;
 }
+
+int key_toward_stairs(const game_t &g)
+{
+  static constexpr int MOVE_KEYS[8] = {'y', 'k', 'u', 'h', 'l', 'b', 'j', 'n'};
+  static constexpr int DX[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+  static constexpr int DY[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+  if (stairs_on(&g.d, g.pc.pos.y, g.pc.pos.x) & STAIR_DOWN)
+    return '>';
+  int first[MAP_HEIGHT][MAP_WIDTH];
+  memset(first, -1, sizeof first);
+  std::vector<position_t> queue = {g.pc.pos};
+  first[g.pc.pos.y][g.pc.pos.x] = 8;
+  for (size_t i = 0; i < queue.size(); i++) {
+    const position_t p = queue[i];
+    if (stairs_on(&g.d, p.y, p.x) & STAIR_DOWN)
+      return MOVE_KEYS[first[p.y][p.x]];
+    for (int d = 0; d < 8; d++) {
+      const int x = p.x + DX[d];
+      const int y = p.y + DY[d];
+      if (!is_interior(y, x) || g.d.hardness[y][x] != 0 || first[y][x] >= 0)
+        continue;
+      first[y][x] = first[p.y][p.x] == 8 ? d : first[p.y][p.x];
+      queue.push_back(at(x, y));
+    }
+  }
+  return '.';
+}
+

@@ -78,4 +78,9 @@ std::vector<int> wandering_keys();
  * keys used. */
 size_t play(game_t *g, uint32_t seed, uint32_t monsters, const std::vector<int> &keys, bool check);
 
+/* The key that takes the player a step along open floor toward the
+ * nearest down staircase, or down it when the player stands on one; a rest
+ * when none can be reached. */
+int key_toward_stairs(const game_t &g);
+
 #endif /* GAME_LEVEL_H */

@@ -358,6 +358,47 @@ TEST(Play, QStopsAReplayBeforeItsEnd)
   EXPECT_TRUE(replay.settings_kept());
 }
 
+TEST(Play, AReplayIsCheckedAsItPlaysAndStopsWithTheError)
+{
+  TempDir dir;
+  const std::string head = RECORDING_HEADER "\nseed 3\nmonsters 2\nlevel new\n";
+  /* Keys that run out while the game goes on come to light at the last
+   * key; keys after the game's end, once it has ended. */
+  dir.write("short.rec", head + "key 46\nend\n");
+  dir.write("long.rec",
+            RECORDING_HEADER "\nseed 3\nmonsters 0\nlevel new\nkey 46\nkey 46\nend\n");
+  struct Row {
+    const char *name;
+    const char *file;
+    const char *error;
+  } rows[] = {
+      {"keys that run out before the game ends", "short.rec",
+       "Error: recording short.rec does not match its game: the keys run out before the game "
+       "ends\n"},
+      {"keys after the end of the game", "long.rec",
+       "Error: recording long.rec does not match its game: keys follow the end of the game\n"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    QovarnPane replay(dir, std::string("--replay ") + r.file);
+    EXPECT_EQ(replay.wait_for_exit(), 1);
+    EXPECT_EQ(replay.error_output(), r.error);
+    EXPECT_TRUE(replay.settings_kept());
+    EXPECT_FALSE(replay.alternate_screen());
+  }
+
+  /* A long recording shows its first screen at once, though its fault lies
+   * minutes of keys away; Q stops it before then, and nothing is wrong. */
+  std::string rests = head;
+  for (int i = 0; i < 3000; i++)
+    rests += "key 46\n";
+  dir.write("rests.rec", rests + "end\n");
+  QovarnPane replay(dir, "--replay rests.rec");
+  ASSERT_TRUE(shows_map(replay.wait_for(shows_map)));
+  replay.send_keys({"Q"});
+  EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
+}
+
 /* Keys for the game from seed that rests `rests` times, if the player is
  * still alive after them. */
 std::vector<Key> rests_surviving(uint32_t seed, uint32_t monsters, int rests,
@@ -1519,9 +1560,6 @@ TEST(Program, RefusalsComeFirstAsOneErrorLine)
   TempDir dir;
   const std::string head = RECORDING_HEADER "\nseed 3\nmonsters 2\nlevel new\n";
   std::ofstream(dir.path() + "/damaged.rec") << head << "key 1O8\nend\n";
-  std::ofstream(dir.path() + "/short.rec") << head << "key 46\nend\n";
-  std::ofstream(dir.path() + "/long.rec") << RECORDING_HEADER "\nseed 3\nmonsters 0\nlevel new\n"
-                                          << "key 46\nend\n";
   std::ofstream(dir.path() + "/later.rec") << "qovarn-recording 3 rules 3\nseed 3\nmonsters 2\n"
                                            << "level new\nkey 46\nend\n";
   struct Row {
@@ -1537,11 +1575,6 @@ TEST(Program, RefusalsComeFirstAsOneErrorLine)
        "Error: Cannot open recording none.rec: No such file or directory"},
       {"a damaged recording", "--replay damaged.rec",
        "Error: recording damaged.rec is damaged at line 5: expected \"key N\" or \"end\""},
-      {"a recording that stops before its game", "--replay short.rec",
-       "Error: recording short.rec does not match its game: the keys run out before the game "
-       "ends"},
-      {"a recording with keys after its game", "--replay long.rec",
-       "Error: recording long.rec does not match its game: keys follow the end of the game"},
       {"a recording of rules to come", "--replay later.rec",
        "Error: recording later.rec is played under rules 3, which this qovarn does not know: it "
        "knows rules 1 to 2"},

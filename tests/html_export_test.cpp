@@ -28,6 +28,7 @@
 #include "html_export.h"
 #include "html_page.h"
 #include "keys.h"
+#include "qovarn_terminal.h"
 #include "recording.h"
 #include "run_program.h"
 #include "screen_capture.h"
@@ -527,20 +528,26 @@ TEST(ExportHtml, WhatAReplayRefusesIsRefusedInItsWords)
     std::string recording;
     std::string home; /* HOME under dir; dir itself when empty */
     int status;       /* 255 is the save file's, as everywhere */
+    bool in_play;     /* a replay finds it as it plays, on the screen */
   };
   const Row rows[] = {
-      {"a missing recording", "none.rec", "", 1},
-      {"a damaged recording", "damaged.rec", "", 1},
-      {"a recording that stops before its game", "short.rec", "", 1},
-      {"a recording with keys after its game", "long.rec", "", 1},
-      {"a recording made on another saved level", "saved.rec", "", 1},
-      {"a recording of a saved level with no save file", "saved.rec", "nosave", 255},
+      {"a missing recording", "none.rec", "", 1, false},
+      {"a damaged recording", "damaged.rec", "", 1, false},
+      {"a recording that stops before its game", "short.rec", "", 1, true},
+      {"a recording with keys after its game", "long.rec", "", 1, true},
+      {"a recording made on another saved level", "saved.rec", "", 1, false},
+      {"a recording of a saved level with no save file", "saved.rec", "nosave", 255, false},
   };
   const std::set<std::string> before = names_in(dir.path());
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     const std::string home = r.home.empty() ? "" : dir.path() + "/" + r.home;
-    const RunResult replay = run_in(dir, {"--replay", r.recording}, home);
+    RunResult replay = run_in(dir, {"--replay", r.recording}, home);
+    if (r.in_play) {
+      QovarnPane t(dir, "--replay " + r.recording);
+      replay.status = t.wait_for_exit().value_or(-1);
+      replay.err = t.error_output();
+    }
     const RunResult page = run_in(dir, {"--export-html", r.recording, "game.html"}, home);
     EXPECT_EQ(page.status, r.status);
     EXPECT_EQ(page.status, replay.status);

@@ -18,6 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "game_rules.h"
+#include "game_snapshot.h"
+#include "keys.h"
 #include "save_file.h"
 #include "temp_dir.h"
 
@@ -104,7 +107,7 @@ TEST(SavedGame, WhatIsWrittenReadsBackTheSame)
     SCOPED_TRACE(load ? "on the saved level" : "on a generated level");
     TempDir dir;
     const std::string text = written(dir, load);
-    const std::string head = std::string(SAVED_GAME_HEADER "\nkeys 4\nreveal ") +
+    const std::string head = std::string("qovarn-saved-game 1\nkeys 4\nreveal ") +
                              (load ? "yes\n" : "no\n") +
                              (load ? "level " + std::to_string(level_bytes().size()) + "\n" : "");
     EXPECT_EQ(text.substr(0, head.size()), head);
@@ -175,8 +178,11 @@ TEST(SavedGame, ADamagedFileIsRefusedAndLeftAsItWas)
     std::string text;
     const char *error; /* after the path */
   } rows[] = {
-      {"another header", replaced(generated, "qovarn-saved-game 1", "qovarn-saved-game 2"),
-       " is damaged at line 1: expected the header \"qovarn-saved-game 1\""},
+      {"another header", replaced(generated, "qovarn-saved-game 1", "qovarn-saved-game 3"),
+       " is damaged at line 1: expected the header \"qovarn-saved-game 2\" (or version 1)"},
+      {"a damaged recording: a state in a version-1 game",
+       replaced(generated, "reveal no\n", "reveal no\nstate 2\n"),
+       " is damaged at line 4: expected the header \"qovarn-recording 3 "},
       {"an empty file", "", " is damaged at line 1: expected the header"},
       {"no view", replaced(generated, "reveal no", "reveal"),
        " is damaged at line 3: expected \"reveal yes\" or \"reveal no\""},
@@ -210,7 +216,7 @@ TEST(SavedGame, ADamagedFileIsRefusedAndLeftAsItWas)
     saved_game_free(&s);
     char error[512] = "";
     EXPECT_EQ(saved_game_read(path.c_str(), &s, error, sizeof error), SAVED_GAME_REFUSED);
-    const std::string prefix = r.name == std::string("a damaged recording")
+    const std::string prefix = std::string(r.name).rfind("a damaged recording", 0) == 0
                                    ? "recording " + path
                                    : "the saved game " + path;
     EXPECT_EQ(std::string(error).substr(0, prefix.size() + strlen(r.error)), prefix + r.error);
@@ -218,6 +224,89 @@ TEST(SavedGame, ADamagedFileIsRefusedAndLeftAsItWas)
     EXPECT_EQ(s.level, nullptr);
     EXPECT_EQ(read_text(path), r.text);
   }
+}
+
+/* The saved game of seed 5 with 3 monsters after keys, with its state
+ * (the player has seen nothing yet; the log is empty). */
+std::string saved_with_state(const TempDir &dir, const std::vector<int> &keys)
+{
+  game_t g;
+  saved_game_t s;
+  EXPECT_TRUE(game_start(&g, 5, 3, false));
+  EXPECT_TRUE(saved_game_begin(&s, RULES_LATEST, 5, 3, nullptr));
+  for (int k : keys) {
+    game_command(&g, command_for_key(k));
+    EXPECT_TRUE(saved_game_add_key(&s, k));
+  }
+  map_memory_t memory;
+  map_memory_init(&memory);
+  const message_log_t log = {};
+  char *text = nullptr;
+  size_t size = 0;
+  FILE *f = open_memstream(&text, &size);
+  EXPECT_TRUE(game_snapshot_write(f, &g, &memory, &log, false));
+  fclose(f);
+  saved_game_set_state(&s, text, size);
+  const std::string path = dir.path() + "/game";
+  char error[256] = "";
+  EXPECT_TRUE(saved_game_write(path.c_str(), &s, error, sizeof error)) << error;
+  saved_game_free(&s);
+  game_end(&g);
+  return read_text(path);
+}
+
+TEST(SavedGame, ItsStateIsReadWhole)
+{
+  TempDir dir;
+  const std::string good = saved_with_state(dir, {'.', '.'});
+  ASSERT_EQ(good.compare(0, 20, "qovarn-saved-game 2\n"), 0);
+  const size_t state_at = good.find("\nstate ") + 1;
+  const size_t state_size = std::stoul(good.substr(state_at + 6));
+  const std::string state_line = good.substr(state_at, good.find('\n', state_at) - state_at);
+  struct Row {
+    const char *name;
+    std::string text;
+    const char *error; /* after the path */
+  } rows[] = {
+      {"a state longer than what follows",
+       replaced(good, state_line, "state " + std::to_string(state_size + 4000)),
+       " is damaged at line 4: its state is cut short"},
+      {"a state one byte short, ending inside a line",
+       replaced(good, state_line, "state " + std::to_string(state_size - 1)),
+       " is damaged at line 4: its state is cut short"},
+      {"a state of no bytes", replaced(good, state_line, "state 0"),
+       " is damaged at line 4: expected \"state N\""},
+      /* Its lines are counted in the file's. */
+      {"a damaged field of the state", replaced(good, "\ndepth 1\n", "\ndepth 0\n"),
+       " is damaged at line 7: expected \"depth N\""},
+      /* Two keys, each a run at most. */
+      {"more turns than its keys can take",
+       replaced(replaced(good, "\nturns 2\n", "\nturns 201\n"), state_line,
+                "state " + std::to_string(state_size + 2)),
+       " is damaged: its state has taken more turns than its recording's keys can"},
+  };
+  const std::string path = dir.path() + "/game";
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    write_text(path, r.text);
+    saved_game_t s;
+    char error[512] = "";
+    EXPECT_EQ(saved_game_read(path.c_str(), &s, error, sizeof error), SAVED_GAME_REFUSED);
+    EXPECT_EQ(std::string(error).substr(0, 15 + path.size() + strlen(r.error)),
+              "the saved game " + path + r.error);
+    EXPECT_EQ(s.state, nullptr);
+    EXPECT_EQ(read_text(path), r.text);
+  }
+  /* The recording's lines are numbered after the state's. */
+  write_text(path, replaced(good, "monsters 3\nlevel", "monsters three\nlevel"));
+  saved_game_t s;
+  char error[512] = "";
+  ASSERT_EQ(saved_game_read(path.c_str(), &s, error, sizeof error), SAVED_GAME_REFUSED);
+  size_t line = 1;
+  for (size_t i = 0; i < good.find("monsters 3\nlevel"); i++)
+    line += good[i] == '\n';
+  EXPECT_NE(std::string(error).find("at line " + std::to_string(line) + ":"), std::string::npos)
+      << error;
 }
 
 TEST(SavedGame, NoFileIsNoSavedGameAndRemovingIt)

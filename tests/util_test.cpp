@@ -1,12 +1,13 @@
 /*
  * The shared helpers: the random draws (fed chosen generator values through
- * a scripted rand), sign, min and max, the characteristic test and the
- * release of a level's lists.
+ * a scripted rand), the generator's state a game keeps, sign, min and max,
+ * the characteristic test and the release of a level's lists.
  */
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "dungeon.h"
 #include "rand_script.h"
@@ -116,3 +117,104 @@ TEST(Util, FreeDungeonKeepsTheCounts)
 }
 
 } // namespace
+
+namespace {
+
+/* n draws of rand() as the C library gives them. */
+std::vector<int> draws(size_t n)
+{
+  std::vector<int> values(n);
+  for (int &v : values)
+    v = library_rand();
+  return values;
+}
+
+} // namespace
+
+TEST(RandomState, ASeededStateGivesTheSeriesSrandGives)
+{
+  for (uint32_t seed : {0u, 1u, 2027u, 0x80000000u, UINT32_MAX}) {
+    SCOPED_TRACE(seed);
+    srand(seed);
+    const std::vector<int> want = draws(1000);
+    random_state_t r;
+    random_seed(&r, seed);
+    EXPECT_EQ(draws(1000), want);
+    random_release(&r);
+  }
+}
+
+TEST(RandomState, AStateCopiedOutAndBackGoesOnWhereItStood)
+{
+  /* 37 draws leave the place in the table away from where a seed puts it,
+   * so a first word not brought up to date would show. */
+  random_state_t r;
+  random_seed(&r, 5);
+  draws(37);
+  random_use(&r);
+  const random_state_t kept = r;
+  const std::vector<int> want = draws(200);
+
+  random_state_t back = kept;
+  random_use(&back);
+  EXPECT_EQ(draws(200), want);
+  random_release(&back);
+  random_release(&r);
+
+  /* Two states each draw their own series, turn about. */
+  random_state_t a;
+  random_state_t b;
+  random_seed(&a, 7);
+  const std::vector<int> a_alone = draws(20);
+  random_seed(&b, 8);
+  const std::vector<int> b_alone = draws(20);
+  random_seed(&a, 7);
+  random_seed(&b, 8);
+  std::vector<int> a_turns;
+  std::vector<int> b_turns;
+  for (int i = 0; i < 20; i++) {
+    random_use(&a);
+    a_turns.push_back(library_rand());
+    random_use(&b);
+    b_turns.push_back(library_rand());
+  }
+  EXPECT_EQ(a_turns, a_alone);
+  EXPECT_EQ(b_turns, b_alone);
+  random_release(&a);
+  random_release(&b);
+}
+
+TEST(RandomState, AdoptingAndReleasingKeepTheSeriesUnbroken)
+{
+  srand(11);
+  const std::vector<int> want = draws(60);
+  srand(11);
+  std::vector<int> got = draws(20);
+  random_state_t r;
+  random_adopt(&r); /* a game set up by hand takes the series on */
+  for (int v : draws(20))
+    got.push_back(v);
+  random_release(&r); /* and gives it back when it ends */
+  for (int v : draws(20))
+    got.push_back(v);
+  EXPECT_EQ(got, want);
+}
+
+TEST(RandomState, OnlyAFirstWordTheLibraryCanGoOnFromIsWhole)
+{
+  struct Row {
+    const char *name;
+    int32_t first;
+    bool whole;
+  } rows[] = {
+      {"the table's first place", 3, true},        {"its last place", 5 * 30 + 3, true},
+      {"past the table", 5 * 31 + 3, false},       {"another kind of generator", 5 * 14 + 4, false},
+      {"the simplest kind, with no table", 0, false}, {"negative", -2, false},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    random_state_t s = {};
+    s.words[0] = r.first;
+    EXPECT_EQ(random_state_is_whole(&s), r.whole);
+  }
+}

@@ -40,6 +40,9 @@ static constexpr uint32_t HEAD_LINES = 4;
 /* Hexadecimal digits of a digest. */
 static constexpr size_t DIGEST_DIGITS = 16;
 
+/* Bytes the reader takes from its stream at a time. */
+static constexpr size_t READ_CHUNK = 16384;
+
 /* Room for any line the writer makes. */
 static constexpr size_t WRITTEN_LINE_SIZE = 80;
 
@@ -63,28 +66,50 @@ typedef struct reader {
   bool rules_unknown;     /* the header names rules this program does not know: */
   uint32_t unknown_rules; /* these */
   char line[RECORDING_LINE_MAX + 1];
+  char bytes[READ_CHUNK]; /* read from f and not yet taken: at [taken, held) */
+  size_t taken;
+  size_t held;
 } reader_t;
 
-/* The next line, without its newline, into rd->line. Every byte read is
- * counted, so a zero byte is seen wherever it lies. */
+/* More bytes from the stream; false at its end or on an error (then
+ * read_error says which). */
+static bool take_more(reader_t *rd)
+{
+  rd->taken = 0;
+  rd->held = fread(rd->bytes, 1, sizeof rd->bytes, rd->f);
+  if (rd->held == 0 && ferror(rd->f))
+    rd->read_error = errno != 0 ? errno : EIO;
+  return rd->held > 0;
+}
+
+/* The next line, without its newline, into rd->line. Every byte up to
+ * the newline is looked at, so a zero byte is seen wherever it lies; the
+ * bytes come a chunk at a time, and a line is found in them by its
+ * newline, since a game of many keys is mostly lines to split. */
 static line_kind_t read_line(reader_t *rd)
 {
   size_t len = 0;
-  int c;
-  while ((c = getc(rd->f)) != EOF && c != '\n') {
-    if (c == '\0')
+  while (rd->taken < rd->held || take_more(rd)) {
+    const char *start = rd->bytes + rd->taken;
+    /* Never more than a line's room and its newline. */
+    const size_t look = min(rd->held - rd->taken, RECORDING_LINE_MAX + 1 - len);
+    const char *newline = static_cast<const char *>(memchr(start, '\n', look));
+    const size_t part = newline ? static_cast<size_t>(newline - start) : look;
+    if (memchr(start, '\0', part))
       return LINE_ZERO_BYTE;
-    if (len == RECORDING_LINE_MAX)
+    if (len + part > RECORDING_LINE_MAX)
       return LINE_TOO_LONG;
-    rd->line[len++] = static_cast<char>(c);
+    memcpy(rd->line + len, start, part);
+    len += part;
+    rd->taken += part + (newline ? 1 : 0);
+    if (newline) {
+      rd->line[len] = '\0';
+      return LINE_WHOLE;
+    }
   }
   rd->line[len] = '\0';
-  if (ferror(rd->f)) {
-    rd->read_error = errno;
+  if (rd->read_error != 0)
     return LINE_UNREADABLE;
-  }
-  if (c == '\n')
-    return LINE_WHOLE;
   return len > 0 ? LINE_LAST : LINE_NONE;
 }
 
@@ -229,19 +254,44 @@ bool recording_append_key(recording_t *r, uint32_t *room, int32_t key)
   return true;
 }
 
+/* Most of a long game's lines are "key N" with N of a few digits: such a
+ * line lying whole in the chunk is taken from it at once, into *key, as
+ * read_line and parse_labelled would take it. False, with nothing taken, for
+ * every other line, which read_line then reads. */
+static bool take_plain_key(reader_t *rd, uint32_t *key)
+{
+  static constexpr size_t MOST_DIGITS = 5; /* RECORDED_KEY_MAX has five */
+  static_assert(RECORDED_KEY_MAX < 100000, "a key has at most five digits");
+  const char *p = rd->bytes + rd->taken;
+  const char *end = rd->bytes + rd->held;
+  if (end - p < 6 || memcmp(p, "key ", 4) != 0)
+    return false;
+  p += 4;
+  uint32_t n = 0;
+  size_t digits = 0;
+  for (; p < end && *p >= '0' && *p <= '9' && digits < MOST_DIGITS; p++, digits++)
+    n = n * 10 + static_cast<uint32_t>(*p - '0');
+  if (digits == 0 || p == end || *p != '\n' || n > RECORDED_KEY_MAX)
+    return false;
+  rd->taken = static_cast<size_t>(p + 1 - rd->bytes);
+  *key = n;
+  return true;
+}
+
 /* The keys up to "end", or to the end of an interrupted recording. */
 static const char *read_keys(reader_t *rd)
 {
   for (;; rd->line_no++) {
-    const line_kind_t kind = read_line(rd);
+    uint32_t key = 0;
+    const bool plain = take_plain_key(rd, &key);
+    const line_kind_t kind = plain ? LINE_WHOLE : read_line(rd);
     if (const char *why = unread_line(kind))
       return why;
     if (kind == LINE_NONE)
       return nullptr; /* interrupted */
-    if (strcmp(rd->line, "end") == 0)
+    if (!plain && strcmp(rd->line, "end") == 0)
       break;
-    uint32_t key;
-    if (kind == LINE_WHOLE && parse_labelled(rd->line, "key", RECORDED_KEY_MAX, &key)) {
+    if (plain || (kind == LINE_WHOLE && parse_labelled(rd->line, "key", RECORDED_KEY_MAX, &key))) {
       if (rd->r->key_count == RECORDING_KEYS_MAX)
         return "more than 4000000 keys, the most a recording holds";
       if (!recording_append_key(rd->r, &rd->room, static_cast<int32_t>(key)))
@@ -268,7 +318,10 @@ bool recording_read_stream(FILE *f, const char *name, uint32_t lines_before, rec
                  .read_error = 0,
                  .rules_unknown = false,
                  .unknown_rules = 0,
-                 .line = {}};
+                 .line = {},
+                 .bytes = {},
+                 .taken = 0,
+                 .held = 0};
   const char *why = read_head(&rd);
   if (!why)
     why = read_keys(&rd);

@@ -3,7 +3,9 @@
  * whose stream it hands the rest of the file to: the lines before the
  * recording are read into a scratch record, bounded in length, and the
  * level is parsed (then let go) to prove it is a level with the digest
- * the recording names. Only then does the caller's record get anything.
+ * the recording names; the state, when there is one, is parsed (then let
+ * go) to prove the rules could have reached it. Only then does the
+ * caller's record get anything.
  *
  * Writing goes through file_replace, so the file on disk is always a whole
  * saved game: the new one or the one before.
@@ -22,21 +24,16 @@
 #include <unistd.h>
 
 #include "file_replace.h"
+#include "game_snapshot.h"
 #include "home_file.h"
 #include "save_file.h"
 #include "shown_text.h"
 #include "text_field.h"
-
-/* Level bytes on a line of hexadecimal digits. */
-static constexpr size_t LEVEL_BYTES_PER_LINE = 32;
-
-/* Longer than any line before the recording: 64 digits, "level 526988". */
-static constexpr size_t LINE_SIZE = 2 * LEVEL_BYTES_PER_LINE + 2;
+#include "text_lines.h"
 
 static_assert(SAVE_FILE_FIXED_SIZE == 1708 && SAVE_FILE_MAX_SIZE == 525988,
               "the reader's message states the level's sizes");
-
-static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+static_assert(GAME_SNAPSHOT_MAX_SIZE == 4194304, "the reader's message states the state's size");
 
 bool saved_game_path(char *path, size_t size, char *error, size_t error_size)
 {
@@ -47,7 +44,15 @@ void saved_game_free(saved_game_t *s)
 {
   recording_free(&s->game);
   free(s->level);
+  free(s->state);
   *s = {};
+}
+
+void saved_game_set_state(saved_game_t *s, char *state, size_t size)
+{
+  free(s->state);
+  s->state = state;
+  s->state_size = size;
 }
 
 bool saved_game_begin(saved_game_t *s, uint32_t rules, uint32_t seed, uint32_t monsters,
@@ -94,72 +99,66 @@ const char *saved_game_level(const saved_game_t *s, dungeon_t *d)
 
 /* ---- reading ---- */
 
-/* The reader's place in the lines before the recording. */
-typedef struct save_reader {
-  FILE *f;
-  uint32_t line_no; /* of the last line read */
-  char line[LINE_SIZE];
-} save_reader_t;
-
-/* The next line without its newline; false when there is none, it lacks
- * its newline, holds a zero byte or is too long. */
-static bool next_line(save_reader_t *rd)
-{
-  rd->line_no++;
-  if (!fgets(rd->line, sizeof rd->line, rd->f))
-    return false;
-  /* A zero byte ends the string short of the newline. */
-  const size_t len = strlen(rd->line);
-  if (len == 0 || rd->line[len - 1] != '\n')
-    return false;
-  rd->line[len - 1] = '\0';
-  return true;
-}
-
 /* The level's size lines of hexadecimal digits into s->level. */
-static const char *read_level_bytes(save_reader_t *rd, saved_game_t *s)
+static const char *read_level_bytes(line_reader_t *rd, saved_game_t *s)
 {
   s->level = static_cast<uint8_t *>(malloc(s->level_size));
   if (!s->level)
     return "out of memory for the level";
-  for (size_t done = 0; done < s->level_size;) {
-    if (!next_line(rd))
-      return "expected a line of the level";
-    const size_t n = min(LEVEL_BYTES_PER_LINE, s->level_size - done);
-    if (strlen(rd->line) != 2 * n)
-      return "expected a line of the level";
-    for (size_t i = 0; i < n; i++) {
-      const int high = hex_digit_value(rd->line[2 * i]);
-      const int low = hex_digit_value(rd->line[2 * i + 1]);
-      if (high < 0 || low < 0)
-        return "expected a line of the level";
-      s->level[done++] = static_cast<uint8_t>(high << 4 | low);
-    }
-  }
+  return hex_lines_read(rd, s->level, s->level_size) ? nullptr : "expected a line of the level";
+}
+
+/* The state's size bytes, whole lines, into s->state; *lines counts them. */
+static const char *read_state_bytes(line_reader_t *rd, saved_game_t *s, uint32_t *lines)
+{
+  uint32_t size = 0;
+  if (!line_next(rd) || strncmp(rd->line, "state ", 6) != 0 ||
+      !number_read(rd->line + 6, 1, GAME_SNAPSHOT_MAX_SIZE, &size))
+    return "expected \"state N\" of 1 to 4194304 bytes";
+  s->state = static_cast<char *>(malloc(size));
+  if (!s->state)
+    return "out of memory for the state";
+  s->state_size = fread(s->state, 1, size, rd->f);
+  if (s->state_size != size || s->state[size - 1] != '\n' || memchr(s->state, '\0', size))
+    return "its state is cut short or holds a zero byte";
+  for (size_t i = 0; i < size; i++)
+    *lines += s->state[i] == '\n';
   return nullptr;
 }
 
-/* The lines before the recording into s, with *keys the count it gives. */
-static const char *read_head(save_reader_t *rd, saved_game_t *s, uint32_t *keys)
+/* The next byte, given back; EOF at the end. */
+static int peek(FILE *f)
 {
-  if (!next_line(rd) || strcmp(rd->line, SAVED_GAME_HEADER) != 0)
-    return "expected the header \"" SAVED_GAME_HEADER "\"";
-  if (!next_line(rd) || !parse_labelled(rd->line, "keys", RECORDING_KEYS_MAX, keys))
+  const int c = getc(f);
+  return c == EOF || ungetc(c, f) == EOF ? EOF : c;
+}
+
+/* The lines before the recording into s, with *keys the count it gives
+ * and *state_lines the lines of its state. */
+static const char *read_head(line_reader_t *rd, saved_game_t *s, uint32_t *keys,
+                             uint32_t *state_lines)
+{
+  if (!line_next(rd) || strncmp(rd->line, SAVED_GAME_FORMAT " ", sizeof SAVED_GAME_FORMAT) != 0 ||
+      (strcmp(rd->line + sizeof SAVED_GAME_FORMAT, "1") != 0 &&
+       strcmp(rd->line + sizeof SAVED_GAME_FORMAT, "2") != 0))
+    return "expected the header \"" SAVED_GAME_FORMAT " 2\" (or version 1)";
+  const bool has_state = rd->line[sizeof SAVED_GAME_FORMAT] == '2';
+  if (!line_next(rd) || !parse_labelled(rd->line, "keys", RECORDING_KEYS_MAX, keys))
     return "expected \"keys N\"";
-  if (!next_line(rd) || (strcmp(rd->line, "reveal yes") != 0 && strcmp(rd->line, "reveal no") != 0))
+  if (!line_next(rd) || (strcmp(rd->line, "reveal yes") != 0 && strcmp(rd->line, "reveal no") != 0))
     return "expected \"reveal yes\" or \"reveal no\"";
   s->reveal = strcmp(rd->line, "reveal yes") == 0;
-  /* The level comes next, or the recording: its header is a line to give
-   * back, so look before taking. */
-  const int c = getc(rd->f);
-  if (c == EOF || ungetc(c, rd->f) == EOF || c != 'l')
-    return nullptr;
-  uint32_t size = 0;
-  if (!next_line(rd) || !parse_labelled(rd->line, "level", SAVE_FILE_MAX_SIZE, &size) ||
-      size < SAVE_FILE_FIXED_SIZE)
-    return "expected \"level N\" of 1708 to 525988 bytes, or the recording";
-  s->level_size = size;
-  return read_level_bytes(rd, s);
+  /* The level comes next, or what follows it: look before taking. */
+  if (peek(rd->f) == 'l') {
+    uint32_t size = 0;
+    if (!line_next(rd) || !parse_labelled(rd->line, "level", SAVE_FILE_MAX_SIZE, &size) ||
+        size < SAVE_FILE_FIXED_SIZE)
+      return "expected \"level N\" of 1708 to 525988 bytes, or what follows";
+    s->level_size = size;
+    if (const char *why = read_level_bytes(rd, s))
+      return why;
+  }
+  return has_state ? read_state_bytes(rd, s, state_lines) : nullptr;
 }
 
 /* Whether the recording fits what the lines before it said; null if so. */
@@ -172,15 +171,38 @@ static const char *check_recording(const saved_game_t *s, uint32_t keys)
     return "its recording holds another number of keys than it says: it was cut short";
   if (r.load != (s->level != nullptr) || (r.load && !r.has_digest))
     return "its recording and its level disagree on where the level came from";
-  if (!r.load)
+  if (r.load) {
+    dungeon_t level = {};
+    const char *why = saved_game_level(s, &level);
+    if (why)
+      return why;
+    const bool same = dungeon_digest(&level) == r.digest;
+    free_dungeon(&level);
+    if (!same)
+      return "its level is not the one its recording was played on";
+  }
+  return nullptr;
+}
+
+/* Whether the state is one its game could reach in its keys; null if so,
+ * else why not, with *line its line in the file (0: the whole state). */
+static const char *check_state(const saved_game_t *s, uint32_t first_line, uint32_t *line)
+{
+  if (!s->state)
     return nullptr;
-  dungeon_t level = {};
-  const char *why = saved_game_level(s, &level);
-  if (why)
-    return why;
-  const bool same = dungeon_digest(&level) == r.digest;
-  free_dungeon(&level);
-  return same ? nullptr : "its level is not the one its recording was played on";
+  game_snapshot_t st;
+  const char *why =
+      game_snapshot_read(s->state, s->state_size, s->game.seed, s->game.monsters, &st, line);
+  const uint64_t most_turns =
+      static_cast<uint64_t>(s->game.key_count) * (st.game.rules && st.game.rules->runs ? RUN_TURNS_MAX : 1);
+  if (!why && st.game.rules->number != s->game.rules)
+    why = "its state is played under other rules than its recording";
+  else if (!why && st.game.player_turns > most_turns)
+    why = "its state has taken more turns than its recording's keys can";
+  game_snapshot_free(&st);
+  if (*line != 0)
+    *line += first_line;
+  return why;
 }
 
 /* What to say of something in the saved game's place: not_regular says
@@ -221,22 +243,28 @@ saved_game_found_t saved_game_read(const char *path, saved_game_t *s, char *erro
   if (!f)
     return found;
   saved_game_t scratch = {};
-  save_reader_t rd = {.f = f, .line_no = 0, .line = {}};
+  line_reader_t rd = {.f = f, .line_no = 0, .line = {}};
   uint32_t keys = 0;
-  const char *head_why = read_head(&rd, &scratch, &keys);
+  uint32_t state_lines = 0;
+  const char *head_why = read_head(&rd, &scratch, &keys, &state_lines);
   const bool unreadable = head_why && ferror(f);
   const int read_errno = errno;
+  /* The state's lines come before the recording's. */
+  const uint32_t state_line = rd.line_no;
   /* The recording reader writes its own line into error. */
-  const bool read =
-      !head_why && recording_read_stream(f, path, rd.line_no, &scratch.game, error, size);
+  const bool read = !head_why && recording_read_stream(f, path, rd.line_no + state_lines,
+                                                       &scratch.game, error, size);
   fclose(f);
+  uint32_t why_line = 0;
   const char *why = read ? check_recording(&scratch, keys) : nullptr;
+  if (read && !why)
+    why = check_state(&scratch, state_line, &why_line);
   if (unreadable)
     snprintf(error, size, "Cannot read the saved game %s: %s", shown_text(path),
              strerror(read_errno));
-  else if (head_why)
-    snprintf(error, size, "the saved game %s is damaged at line %" PRIu32 ": %s", shown_text(path),
-             rd.line_no, head_why);
+  else if (head_why || (why && why_line != 0))
+    snprintf(error, size, "the saved game %s is damaged at line %" PRIu32 ": %s",
+             shown_text(path), head_why ? rd.line_no : why_line, head_why ? head_why : why);
   else if (why)
     snprintf(error, size, "the saved game %s is damaged: %s", shown_text(path), why);
   if (!read || why) {
@@ -253,16 +281,15 @@ saved_game_found_t saved_game_read(const char *path, saved_game_t *s, char *erro
 /* The whole file for s, laid out on f. */
 static bool lay_out(FILE *f, const saved_game_t *s)
 {
-  fprintf(f, SAVED_GAME_HEADER "\nkeys %" PRIu32 "\nreveal %s\n", s->game.key_count,
-          s->reveal ? "yes" : "no");
+  fprintf(f, SAVED_GAME_FORMAT " %d\nkeys %" PRIu32 "\nreveal %s\n",
+          s->state ? SAVED_GAME_VERSION : 1, s->game.key_count, s->reveal ? "yes" : "no");
   if (s->level) {
     fprintf(f, "level %zu\n", s->level_size);
-    for (size_t i = 0; i < s->level_size; i++) {
-      fputc(HEX_DIGITS[s->level[i] >> 4], f);
-      fputc(HEX_DIGITS[s->level[i] & 0xf], f);
-      if ((i + 1) % LEVEL_BYTES_PER_LINE == 0 || i + 1 == s->level_size)
-        fputc('\n', f);
-    }
+    hex_lines_write(f, s->level, s->level_size);
+  }
+  if (s->state) {
+    fprintf(f, "state %zu\n", s->state_size);
+    fwrite(s->state, 1, s->state_size, f);
   }
   return !ferror(f) && recording_write(f, &s->game);
 }

@@ -9,13 +9,16 @@
  * level's own save file no longer, which may since hold another level.
  * Text, one item a line:
  *
- *   qovarn-saved-game 1     the header: the format and its version
+ *   qovarn-saved-game 2     the header: the format and its version
  *   keys 212                how many keys the recording below holds
  *   reveal no               "yes" when the game draws the whole level, not
  *                           only what the player has seen (--reveal)
  *   level 1756              a --load game only: the level's bytes as
  *   0e0b0fff...             write_dungeon lays them out, 64 lower-case
  *                           hexadecimal digits a line, the last line shorter
+ *   state 5234              the game's whole state at the save, in the
+ *   random 00000049...      next 5234 bytes (game_snapshot lays it out), so
+ *   ...                     that it goes on at once
  *   qovarn-recording 3 rules 2
  *   ...                     the recording of the game so far: its rules,
  *                           seed, monsters, level and keys, and no "end",
@@ -23,9 +26,12 @@
  *                           rules had versions holds a recording of version
  *                           2, and goes on under the first rules
  *
- * A file that is not exactly this is damaged, and so is one whose
- * recording holds another number of keys than it says (it was cut short)
- * or whose level has another digest than its recording names.
+ * Version 1 is the same without the state: such a game resumes by playing
+ * its keys through. A file that is not exactly this is damaged, and so is
+ * one whose recording holds another number of keys than it says (it was
+ * cut short), whose level has another digest than its recording names, or
+ * whose state the rules could not have reached in as many keys. Whether
+ * the keys lead to that state is asked only by replaying them (--check).
  */
 
 #include <cstddef>
@@ -37,7 +43,9 @@
 
 /* Under HOME. */
 #define SAVED_GAME_FILENAME "/.qovarn/game"
-#define SAVED_GAME_HEADER "qovarn-saved-game 1"
+#define SAVED_GAME_FORMAT "qovarn-saved-game"
+/* The version written when the saved game holds a state; it reads 1 too. */
+#define SAVED_GAME_VERSION 2
 
 typedef struct saved_game {
   recording_t game;  /* not finished; a --load game's has its level's digest */
@@ -46,6 +54,9 @@ typedef struct saved_game {
   size_t level_size; /* bytes at level */
   uint32_t key_room; /* keys game.keys has room for */
   bool reveal;       /* the game draws the whole level */
+  char *state;       /* the game's state as game_snapshot_write lays it out, malloc'd; null
+                        in a version-1 saved game, which resumes by replaying its keys */
+  size_t state_size; /* bytes at state */
 } saved_game_t;
 
 /* What saved_game_read found. */
@@ -109,6 +120,10 @@ bool saved_game_begin(saved_game_t *s, uint32_t rules, uint32_t seed, uint32_t m
 /* Adds key, the next one the game took. False, with s as it was, when
  * memory runs out or s holds RECORDING_KEYS_MAX keys already. */
 bool saved_game_add_key(saved_game_t *s, int key);
+
+/* Makes the size bytes at state, malloc'd, s's state, and releases the
+ * one before. */
+void saved_game_set_state(saved_game_t *s, char *state, size_t size);
 
 /* The level of a --load game, parsed into d (whose lists must not be
  * allocated); null on success, else what is wrong with it. */

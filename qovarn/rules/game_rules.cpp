@@ -14,6 +14,11 @@
  * a version changes which cells a monster may start on, what the player
  * sees and what a command does, never the order of the draws.
  *
+ * Every draw comes from the game's own generator state, made current as
+ * each command begins and left whole as it ends, so two games in one
+ * process each draw their own series and a saved state goes on where it
+ * stood.
+ *
  * What the versions change is asked of g->rules where it happens, so each
  * rule's old and new way stand side by side.
  */
@@ -428,6 +433,7 @@ bool game_set_up(game_t *g, uint32_t capacity)
 {
   if (!g->rules)
     g->rules = rules_version_latest();
+  random_adopt(&g->random);
   /* At least one record each, so that a null result always means failure. */
   g->monsters = static_cast<character_t *>(calloc(max(capacity, 1u), sizeof *g->monsters));
   g->monster_data = static_cast<monster_t *>(calloc(max(capacity, 1u), sizeof *g->monster_data));
@@ -494,6 +500,7 @@ static bool start_on_level(game_t *g, uint32_t monsters)
   }
   game_place_monsters(g, g->monsters_wanted);
   greet(g);
+  random_use(&g->random);
   return true;
 }
 
@@ -503,7 +510,7 @@ bool game_start_as(game_t *g, uint32_t rules, uint32_t seed, uint32_t monsters, 
   memset(g, 0, sizeof *g);
   g->rules = rules_version_find(rules);
   g->seed = seed;
-  srand(seed);
+  random_seed(&g->random, seed);
   if (level) {
     g->d = *level;
     *level = {};
@@ -736,6 +743,7 @@ void game_command(game_t *g, command_t cmd)
 {
   if (g->state != GAME_PLAYING)
     return;
+  random_use(&g->random);
   g->message[0] = '\0';
   g->events = {};
   g->disturbed = false;
@@ -748,10 +756,12 @@ void game_command(game_t *g, command_t cmd)
   else
     take_turn(g, cmd);
   glimpse(g);
+  random_use(&g->random); /* whole again, for a save */
 }
 
 void game_end(game_t *g)
 {
+  random_release(&g->random);
   heap_delete(&g->turns);
   free_dungeon(&g->d);
   free(g->monsters);
@@ -760,4 +770,120 @@ void game_end(game_t *g)
   g->monster_data = nullptr;
   g->monster_count = 0;
   g->monster_capacity = 0;
+}
+
+/* ---- a game taken up from its records ---- */
+
+/* Whether p is a cell a character may stand on: inside the border, open. */
+static bool is_standing_cell(const dungeon_t *d, position_t p)
+{
+  return is_interior(p.y, p.x) && d->hardness[p.y][p.x] == 0;
+}
+
+/* What is wrong with monster i, or null. Between commands the player is
+ * next: every living monster's turn comes at the player's or after it,
+ * and within one step of its own, since it moved while its turn came
+ * before the player's. */
+static const char *monster_fault(const game_t *g, uint32_t i)
+{
+  const character_t &m = g->monsters[i];
+  const monster_t &data = g->monster_data[i];
+  if (data.characteristics >= MONSTER_KINDS)
+    return "a monster's kind is not 0 to 15";
+  if (m.speed < MONSTER_SPEED_MIN || m.speed > MONSTER_SPEED_MAX)
+    return "a monster's speed is not 5 to 20";
+  if (m.alive != 0 && m.alive != 1)
+    return "a monster is neither alive nor dead";
+  if (!is_standing_cell(&g->d, m.pos))
+    return "a monster stands on rock or off the level";
+  if (!is_on_grid(data.last_seen.y, data.last_seen.x))
+    return "a monster last saw the player off the level";
+  const int64_t pc_turn = g->pc.next_turn;
+  const int64_t latest = pc_turn + turn_step(m.speed);
+  if (m.next_turn < 0 || m.next_turn > latest || (m.alive && m.next_turn < pc_turn))
+    return "a monster's turn does not come after the player's, within its step";
+  return nullptr;
+}
+
+/* Whether the living characters stand on cells of their own. */
+static bool each_has_a_cell(const game_t *g)
+{
+  uint8_t taken[MAP_HEIGHT][MAP_WIDTH] = {};
+  taken[g->pc.pos.y][g->pc.pos.x] = 1;
+  for (uint32_t i = 0; i < g->monster_count; i++) {
+    const character_t &m = g->monsters[i];
+    if (m.alive && taken[m.pos.y][m.pos.x]++)
+      return false;
+  }
+  return true;
+}
+
+const char *game_resume_fault(const game_t *g)
+{
+  if (!g->rules)
+    return "its rules are not known";
+  if (g->monsters_wanted > MAX_MONSTERS || g->monster_capacity != g->monsters_wanted)
+    return "its monsters asked for are not its game's";
+  if (g->monster_count == 0 || g->monster_count > g->monster_capacity)
+    return "it holds no monsters, or more than its game places";
+  /* One turn each at most: a kill, a staircase. */
+  if (g->depth == 0 || g->depth > g->levels || g->levels - 1 > g->player_turns ||
+      g->kills > g->player_turns)
+    return "its depth, levels, turns and kills do not fit together";
+  if (!is_on_grid(g->pc.pos.y, g->pc.pos.x) || g->pc.pos.x != g->d.player_pos.x ||
+      g->pc.pos.y != g->d.player_pos.y)
+    return "the player is not on the level's player cell";
+  if (g->pc.next_turn < 0 || g->pc.next_turn > TURN_REBASE_AT)
+    return "the player's turn is out of range";
+  uint32_t alive = 0;
+  for (uint32_t i = 0; i < g->monster_count; i++) {
+    if (const char *why = monster_fault(g, i))
+      return why;
+    alive += g->monsters[i].alive;
+  }
+  if (alive == 0)
+    return "no monster is left, so the game is won";
+  if (!each_has_a_cell(g))
+    return "two characters stand on one cell";
+  if (memchr(g->message, '\0', sizeof g->message) == nullptr)
+    return "its message is too long";
+  if (!random_state_is_whole(&g->random))
+    return "its random generator's state is damaged";
+  return nullptr;
+}
+
+void game_resume(game_t *g)
+{
+  memset(g->d.characters, 0, sizeof g->d.characters);
+  heap_init(&g->turns, turn_cmp, nullptr);
+  g->pc_data = {.target = g->pc.pos};
+  g->pc.player = &g->pc_data;
+  g->pc.monster = nullptr;
+  g->pc.speed = PC_SPEED;
+  g->pc.seq_num = 0;
+  g->pc.alive = 1;
+  g->pc.symbol = PC_SYMBOL;
+  g->d.characters[g->pc.pos.y][g->pc.pos.x] = &g->pc;
+  turn_enter(&g->turns, &g->pc);
+  g->monsters_alive = 0;
+  for (uint32_t i = 0; i < g->monster_count; i++) {
+    character_t *m = &g->monsters[i];
+    m->player = nullptr;
+    m->monster = &g->monster_data[i];
+    m->seq_num = static_cast<int32_t>(i + 1);
+    m->symbol = SYMBOLS[m->monster->characteristics];
+    if (!m->alive)
+      continue;
+    g->d.characters[m->pos.y][m->pos.x] = m;
+    turn_enter(&g->turns, m);
+    g->monsters_alive++;
+  }
+  g->state = GAME_PLAYING;
+  g->events = {};
+  g->disturbed = false;
+  memset(g->glimpsed, 0, sizeof g->glimpsed);
+  game_update_sight(g);
+  memset(g->dirty, 0, sizeof g->dirty);
+  g->redraw = true;
+  random_use(&g->random);
 }

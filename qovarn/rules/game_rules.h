@@ -102,7 +102,7 @@ typedef struct game_events {
  */
 typedef struct game {
   const rules_version_t *rules; /* the version the game is played under, for good */
-  uint32_t seed;  /* what game_start seeded rand() with */
+  uint32_t seed;  /* what game_start seeded the game's generator with */
   dungeon_t d;    /* the level being played; its lists are the game's */
   character_t pc; /* the player, always pc.player == &pc_data */
   pc_t pc_data;
@@ -119,6 +119,7 @@ typedef struct game {
   uint32_t player_turns; /* the player's moves, rests and staircases taken */
   uint32_t kills;        /* monsters the player killed, on every level */
   uint32_t levels;       /* levels entered so far, this one included: a change means a new level */
+  random_state_t random; /* the generator the game draws from, whole between commands */
   bool redraw;           /* the whole level must be drawn */
   uint8_t dirty[MAP_HEIGHT][MAP_WIDTH]; /* cells whose look changed */
   char message[MESSAGE_SIZE];           /* what happened on the last command */
@@ -135,7 +136,8 @@ typedef struct game {
 QOVARN_BEGIN_C
 
 /* Starts a game under the rules of version rules, one rules_version_find
- * knows: seeds rand() with seed, then takes the first level, which is
+ * knows: seeds the game's generator with seed (the series srand gives),
+ * then takes the first level, which is
  * level when it is not null (the game takes its lists, leaving it empty),
  * else loaded from the save file when load is set (load_dungeon ends the
  * program on a missing file), else generated. The random draws are the
@@ -180,13 +182,30 @@ command_t game_command_for(const game_t *g, command_t cmd);
  * "monster 2", then "another monster 2". */
 void game_command(game_t *g, command_t cmd);
 
-/* Releases the level's lists, the monsters and the turn queue. */
+/* Releases the level's lists, the monsters and the turn queue; rand()
+ * goes on from a copy of the game's generator. */
 void game_end(game_t *g);
 
+/* Whether g's records can be a game between two commands, as a saved
+ * game's state fills them: null if so, else what is wrong. Filled are d
+ * (its lists included), the player's pos and next_turn, monster_count
+ * monsters' pos, speed, next_turn and alive with their characteristics
+ * and last_seen, monster_capacity, monsters_wanted, depth, player_turns,
+ * kills, levels, message, rules, seed and random; nothing else is read.
+ * The per-command fields (events, disturbed, glimpsed) start afresh. */
+const char *game_resume_fault(const game_t *g);
+
+/* Goes on with the game whose records game_resume_fault passed: links the
+ * characters to their data, the level and the turn queue, and fills what
+ * follows from the records (the monsters left, the player's sight, the
+ * symbols); the whole level is to be drawn. */
+void game_resume(game_t *g);
+
 /* The pieces game_start is made of, for a level filled by other means.
- * game_set_up takes d as it stands (its lists become the game's), puts the
- * player on d.player_pos at depth 1, computes pc_sight and makes room for
- * capacity monsters; false, with nothing held but d's lists, when memory
+ * game_set_up takes the generator as it stands (random_adopt) and d as
+ * it stands (its lists become the game's), puts the player on
+ * d.player_pos at depth 1, computes pc_sight and makes room for capacity
+ * monsters; false, with nothing held but d's lists, when memory
  * runs out. The game is played under g->rules, or RULES_LATEST's when
  * that is null. */
 bool game_set_up(game_t *g, uint32_t capacity);

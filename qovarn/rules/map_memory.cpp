@@ -137,31 +137,54 @@ static bool sees_new_cells(const map_memory_t *m, const dungeon_t *level)
   return false;
 }
 
-bool map_memory_update(map_memory_t *m, const dungeon_t *level)
+/* The lists built afresh for every cell known; false, with m as it was,
+ * when they could not be had. */
+static bool rebuild_lists(map_memory_t *m, const dungeon_t *level)
 {
-  if (sees_new_cells(m, level)) {
-    lists l;
-    if (!build_lists(m, level, &l))
-      return false;
-    map_memory_free(m);
-    m->d.room_list = l.rooms;
-    m->d.room_count = l.room_count;
-    m->d.upstair_list = l.up;
-    m->d.upstair_count = l.up_count;
-    m->d.downstair_list = l.down;
-    m->d.downstair_count = l.down_count;
-  }
+  lists l;
+  if (!build_lists(m, level, &l))
+    return false;
+  map_memory_free(m);
+  m->d.room_list = l.rooms;
+  m->d.room_count = l.room_count;
+  m->d.upstair_list = l.up;
+  m->d.upstair_count = l.up_count;
+  m->d.downstair_list = l.down;
+  m->d.downstair_count = l.down_count;
+  return true;
+}
+
+/* The characters in sight, the sight and the player's cell from level. */
+static void take_in_sight(map_memory_t *m, const dungeon_t *level)
+{
   for (int y = 0; y < MAP_HEIGHT; y++) {
-    for (int x = 0; x < MAP_WIDTH; x++) {
-      const bool in_sight = level->pc_sight[y][x] != 0;
-      if (in_sight) {
-        m->seen[y][x] = 1;
-        m->d.hardness[y][x] = level->hardness[y][x];
-      }
-      m->d.characters[y][x] = in_sight ? level->characters[y][x] : nullptr;
-    }
+    for (int x = 0; x < MAP_WIDTH; x++)
+      m->d.characters[y][x] = level->pc_sight[y][x] ? level->characters[y][x] : nullptr;
   }
   memcpy(m->d.pc_sight, level->pc_sight, sizeof m->d.pc_sight);
   m->d.player_pos = level->player_pos;
+}
+
+bool map_memory_update(map_memory_t *m, const dungeon_t *level)
+{
+  if (sees_new_cells(m, level) && !rebuild_lists(m, level))
+    return false;
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++) {
+      if (level->pc_sight[y][x]) {
+        m->seen[y][x] = 1;
+        m->d.hardness[y][x] = level->hardness[y][x];
+      }
+    }
+  }
+  take_in_sight(m, level);
+  return true;
+}
+
+bool map_memory_restore(map_memory_t *m, const dungeon_t *level)
+{
+  if (!rebuild_lists(m, level))
+    return false;
+  take_in_sight(m, level);
   return true;
 }

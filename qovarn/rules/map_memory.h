@@ -34,6 +34,13 @@ void map_memory_init(map_memory_t *m);
  * the memory is then as it was, and can be updated again. */
 bool map_memory_update(map_memory_t *m, const dungeon_t *level);
 
+/* A memory whose seen cells and their hardness were filled by other means
+ * (a saved game's), on level: builds the lists from level for the cells
+ * seen and takes in the characters level's player sees now, as
+ * map_memory_update would, leaving seen and hardness as they are. m holds
+ * no lists before. False when they could not be had; m then holds none. */
+bool map_memory_restore(map_memory_t *m, const dungeon_t *level);
+
 /* Releases the lists. Before the record is used again, init it. */
 void map_memory_free(map_memory_t *m);
 

@@ -157,8 +157,8 @@ bool view_follow(game_view_t *v, const game_t *g)
     v->level = g->levels;
     v->repaint = true;
   }
-  if (v->reveal)
-    return true;
+  /* Kept while revealing too: what the player has seen follows from the
+   * keys alone, however the game was drawn. */
   return (!g->rules->runs || follow_glimpses(v, g)) && map_memory_update(&v->memory, &g->d);
 }
 

@@ -2,8 +2,8 @@
 #define PROGRESS_H
 
 /*
- * A line that shows a long task moving, such as the check of a long
- * recording before its replay: "Checking the recording: 5000 of 90000
+ * A line that shows a long task moving, such as a saved game's keys
+ * played through to check them: "Resuming the saved game: 5000 of 90000
  * keys". It is drawn only on a terminal, and only once the task has run
  * for PROGRESS_DELAY_MS, so that quick tasks show nothing; then redrawn at
  * most every PROGRESS_STEP_MS, and wiped when the task ends. Times are

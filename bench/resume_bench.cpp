@@ -1,0 +1,205 @@
+/*
+ * Resuming a saved game, against the game's length. A game of `keys` keys
+ * (rests, on a seed whose player lives through them all) is saved as the
+ * game saves it; each iteration then reads the saved game and takes the
+ * game up from its state, as qovarn does when run alone: the time should
+ * hardly grow with the keys, which are read but not played. Beside it,
+ * the same game resumed the old way, its keys played through the rules,
+ * for the shorter lengths only: that grows with every key. The player sees
+ * the game back once its first screen is drawn, so the last variant draws
+ * it too, whole, on a curses screen that writes to no terminal.
+ */
+#include "game_rules.h"
+#include "game_snapshot.h"
+#include "game_view.h"
+#include "keys.h"
+#include "saved_game.h"
+#include "screen_capture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t MONSTERS = 10;
+constexpr uint32_t LONGEST = 100000; /* keys of the longest game timed */
+constexpr int REST_KEY = '.';
+
+/* The first seed whose player lives through keys rests among MONSTERS
+ * monsters, or 0. */
+uint32_t surviving_seed(uint32_t keys)
+{
+  for (uint32_t seed = 1; seed < 2000; seed++) {
+    game_t g;
+    if (!game_start(&g, seed, MONSTERS, false))
+      return 0;
+    for (uint32_t i = 0; i < keys && g.state == GAME_PLAYING; i++)
+      game_command(&g, COMMAND_REST);
+    const bool alive = g.state == GAME_PLAYING;
+    game_end(&g);
+    if (alive)
+      return seed;
+  }
+  return 0;
+}
+
+/* The game of seed after keys rests, saved at path as the game saves it
+ * (the player's memory is left unseen: it costs the same either way). */
+bool save_game(const std::string &path, uint32_t seed, uint32_t keys)
+{
+  game_t g;
+  saved_game_t save;
+  if (!game_start(&g, seed, MONSTERS, false) || !saved_game_begin(&save, RULES_LATEST, seed, MONSTERS, nullptr))
+    return false;
+  message_log_t log = {};
+  message_log_add(&log, g.message);
+  for (uint32_t i = 0; i < keys; i++) {
+    game_command(&g, command_for_key(REST_KEY));
+    message_log_add(&log, g.message);
+    saved_game_add_key(&save, REST_KEY);
+  }
+  map_memory_t memory;
+  map_memory_init(&memory);
+  char *text = nullptr;
+  size_t size = 0;
+  FILE *f = open_memstream(&text, &size);
+  bool saved = f && game_snapshot_write(f, &g, &memory, &log, false);
+  if (f)
+    fclose(f);
+  saved_game_set_state(&save, text, size);
+  char error[512];
+  saved = saved && saved_game_write(path.c_str(), &save, error, sizeof error);
+  saved_game_free(&save);
+  game_end(&g);
+  return saved;
+}
+
+/* A saved game of state.range(0) keys in a file of its own. */
+struct SavedFile {
+  std::string path;
+  bool ok = false;
+  explicit SavedFile(uint32_t keys)
+  {
+    char dir[] = "/tmp/resume_bench.XXXXXX";
+    if (!mkdtemp(dir))
+      return;
+    path = std::string(dir) + "/game";
+    /* One game for every length: its first keys are the shorter games. */
+    static const uint32_t seed = surviving_seed(LONGEST);
+    ok = seed != 0 && save_game(path, seed, keys);
+  }
+  ~SavedFile()
+  {
+    if (path.empty())
+      return;
+    unlink(path.c_str());
+    rmdir(path.substr(0, path.rfind('/')).c_str());
+  }
+};
+
+/* The saved game at path read and its game taken up, as qovarn does, into
+ * g and v (whose memory it fills); false when it does not resume. */
+bool resume(const std::string &path, game_t *g, game_view_t *v, message_log_t *log)
+{
+  char error[512];
+  saved_game_t save;
+  game_snapshot_t st;
+  uint32_t line = 0;
+  view_init(v, false, false);
+  const bool read = saved_game_read(path.c_str(), &save, error, sizeof error) == SAVED_GAME_READ;
+  const bool taken = read &&
+                     !game_snapshot_read(save.state, save.state_size, save.game.seed,
+                                         save.game.monsters, &st, &line) &&
+                     game_snapshot_take(&st, g, &v->memory, log, &v->unknown_key);
+  v->level = g->levels;
+  saved_game_free(&save);
+  return taken;
+}
+
+void BM_ResumeFromState(benchmark::State &state)
+{
+  SavedFile file(static_cast<uint32_t>(state.range(0)));
+  if (!file.ok) {
+    state.SkipWithError("no game to save");
+    return;
+  }
+  for (auto _ : state) {
+    game_t g;
+    game_view_t v;
+    message_log_t log;
+    if (!resume(file.path, &g, &v, &log)) {
+      state.SkipWithError("the saved game does not resume");
+      return;
+    }
+    benchmark::DoNotOptimize(g.player_turns);
+    view_free(&v);
+    game_end(&g);
+  }
+}
+
+void BM_ResumeToFirstScreen(benchmark::State &state)
+{
+  SavedFile file(static_cast<uint32_t>(state.range(0)));
+  if (!file.ok || !capture_screen_open("xterm-256color")) {
+    state.SkipWithError("no game to save, or no screen");
+    return;
+  }
+  for (auto _ : state) {
+    game_t g;
+    game_view_t v;
+    message_log_t log;
+    if (!resume(file.path, &g, &v, &log) || !view_show(&v, &g)) {
+      state.SkipWithError("the saved game does not resume");
+      break;
+    }
+    view_free(&v);
+    game_end(&g);
+  }
+  capture_screen_close();
+}
+
+void BM_ResumeByReplay(benchmark::State &state)
+{
+  SavedFile file(static_cast<uint32_t>(state.range(0)));
+  if (!file.ok) {
+    state.SkipWithError("no game to save");
+    return;
+  }
+  char error[512];
+  for (auto _ : state) {
+    saved_game_t save;
+    game_t g;
+    if (saved_game_read(file.path.c_str(), &save, error, sizeof error) != SAVED_GAME_READ ||
+        !game_start(&g, save.game.seed, save.game.monsters, false)) {
+      state.SkipWithError("the saved game does not resume");
+      return;
+    }
+    for (uint32_t i = 0; i < save.game.key_count; i++)
+      game_command(&g, command_for_key(save.game.keys[i]));
+    benchmark::DoNotOptimize(g.player_turns);
+    game_end(&g);
+    saved_game_free(&save);
+  }
+}
+
+} // namespace
+
+BENCHMARK(BM_ResumeFromState)
+    ->ArgName("keys")
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(LONGEST)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResumeToFirstScreen)
+    ->ArgName("keys")
+    ->Arg(100)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResumeByReplay)->ArgName("keys")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
