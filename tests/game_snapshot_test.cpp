@@ -43,9 +43,9 @@ struct Sitting {
     game_end(&g);
   }
 
-  void start(uint32_t seed, uint32_t monsters)
+  void start(uint32_t seed, uint32_t monsters, uint32_t rules = RULES_LATEST)
   {
-    ASSERT_TRUE(game_start(&g, seed, monsters, false));
+    ASSERT_TRUE(game_start_as(&g, rules, seed, monsters, false, nullptr));
     message_log_add(&log, g.message);
     follow();
   }
@@ -100,9 +100,9 @@ struct Reached {
   bool dead = false; /* a monster of the level lies dead */
 };
 
-/* A game of seed played toward the staircases, resting between runs so
- * that tunnellers dig and monsters fight (some keys mean nothing or find
- * no staircase): its keys and its state before the first and after each
+/* A game of seed under rules played toward the staircases, resting
+ * between runs so that tunnellers dig and monsters fight (some keys mean
+ * nothing or find no staircase): its keys and its state before the first and after each
  * key, while it lasts. */
 struct Played {
   std::vector<int> keys;
@@ -110,17 +110,21 @@ struct Played {
   Reached reached;
 };
 
-Played play_toward_stairs(uint32_t seed, uint32_t monsters, size_t most)
+Played play_toward_stairs(uint32_t rules, uint32_t seed, uint32_t monsters, size_t most)
 {
   Played p;
   Sitting a;
-  a.start(seed, monsters);
+  a.start(seed, monsters, rules);
   uint8_t begun[MAP_HEIGHT][MAP_WIDTH];
   memcpy(begun, a.g.d.hardness, sizeof begun);
   uint32_t level = a.g.levels;
   p.texts.push_back(a.text());
   for (size_t i = 0; i < most; i++) {
-    const int k = i % 9 == 8 ? 'x' : i % 10 < 3 ? '.' : key_toward_stairs(a.g);
+    /* Now and then a run east, which the first rules take for no key. */
+    const int k = i % 9 == 8    ? 'x'
+                  : i % 23 == 22 ? 'L'
+                  : i % 10 < 3   ? '.'
+                                 : key_toward_stairs(a.g);
     a.key(k);
     if (a.g.state != GAME_PLAYING)
       break;
@@ -145,17 +149,25 @@ TEST(GameSnapshot, AGameTakenUpFromAnyOfItsStatesGoesOnAsTheGameThatNeverStopped
   constexpr size_t KEYS = 300;
   constexpr size_t FOLLOW = 12;
   constexpr uint32_t MONSTERS = 6;
-  /* Games that last: most are soon lost. */
-  std::vector<std::pair<uint32_t, Played>> games;
+  /* Games that last, under each version of the rules: most are soon lost. */
+  struct Game {
+    uint32_t rules, seed;
+    Played p;
+  };
+  std::vector<Game> games;
   Reached reached;
-  for (uint32_t seed = 1; seed < 400 && games.size() < 4; seed++) {
-    Played p = play_toward_stairs(seed, MONSTERS, KEYS);
-    if (p.keys.size() < 100 && p.reached.depth < 3)
-      continue;
-    reached.depth = std::max(reached.depth, p.reached.depth);
-    reached.dug |= p.reached.dug;
-    reached.dead |= p.reached.dead;
-    games.emplace_back(seed, std::move(p));
+  for (uint32_t rules = RULES_FIRST; rules <= RULES_LATEST; rules++) {
+    size_t found = 0;
+    for (uint32_t seed = 1; seed < 400 && found < 3; seed++) {
+      Played p = play_toward_stairs(rules, seed, MONSTERS, KEYS);
+      if (p.keys.size() < 100 && p.reached.depth < 3)
+        continue;
+      reached.depth = std::max(reached.depth, p.reached.depth);
+      reached.dug |= p.reached.dug;
+      reached.dead |= p.reached.dead;
+      games.push_back({rules, seed, std::move(p)});
+      found++;
+    }
   }
   ASSERT_FALSE(games.empty()) << "no game lasts";
   EXPECT_GE(reached.depth, 3u) << "the games never went deep";
@@ -163,8 +175,8 @@ TEST(GameSnapshot, AGameTakenUpFromAnyOfItsStatesGoesOnAsTheGameThatNeverStopped
   EXPECT_TRUE(reached.dead) << "no monster died in any game";
   /* From every state, the game taken up is the same state and takes the
    * next keys as the game did. */
-  for (const auto &[seed, p] : games) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const auto &[rules, seed, p] : games) {
+    SCOPED_TRACE("rules " + std::to_string(rules) + ", seed " + std::to_string(seed));
     for (size_t k = 0; k < p.texts.size(); k++) {
       Sitting b;
       b.resume(p.texts[k], seed, MONSTERS);

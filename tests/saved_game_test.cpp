@@ -279,6 +279,10 @@ TEST(SavedGame, ItsStateIsReadWhole)
       /* Its lines are counted in the file's. */
       {"a damaged field of the state", replaced(good, "\ndepth 1\n", "\ndepth 0\n"),
        " is damaged at line 7: expected \"depth N\""},
+      {"a state under other rules than its recording", replaced(good, "\nrules 2\n", "\nrules 1\n"),
+       " is damaged: its state is played under other rules than its recording"},
+      {"a state under rules to come", replaced(good, "\nrules 2\n", "\nrules 3\n"),
+       " is damaged at line 5: its rules are not ones this qovarn knows"},
       /* Two keys, each a run at most. */
       {"more turns than its keys can take",
        replaced(replaced(good, "\nturns 2\n", "\nturns 201\n"), state_line,
