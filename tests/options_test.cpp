@@ -162,11 +162,14 @@ TEST(Options, RefusesWhatItCannotRead)
       {{"--replay", "f", "--discard"},
        "--discard only removes the saved game and refuses --replay"},
       /* --check goes with the saved game's resuming, and nothing else. */
-      {{"--check", "--seed", "1"}, "--check checks the saved game as it resumes and refuses --seed"},
-      {{"--replay", "f", "--check"}, "--check checks the saved game as it resumes and refuses --replay"},
+      {{"--check", "--seed", "1"},
+       "--check checks the saved game as it resumes and refuses --seed"},
+      {{"--replay", "f", "--check"},
+       "--check checks the saved game as it resumes and refuses --replay"},
       {{"--check", "--export-html", "f", "p"},
        "--check checks the saved game as it resumes and refuses --export-html"},
-      {{"--discard", "--check"}, "--check checks the saved game as it resumes and refuses --discard"},
+      {{"--discard", "--check"},
+       "--check checks the saved game as it resumes and refuses --discard"},
   };
   for (const Row &r : rows) {
     Args a(r.args);
