@@ -32,6 +32,8 @@ const char *const USAGE =
     "  --export-html FILE PAGE\n"
     "                  write the recorded game FILE as the web page PAGE\n"
     "  --reveal        draw the whole level and every monster, seen or not\n"
+    "  --light, --dark draw for a light or a dark terminal background (default:\n"
+    "                  what the terminal answers, else COLORFGBG, else dark)\n"
     "  --scores        print the best games from $HOME/.qovarn/scores and exit\n"
     "  --check         resume the saved game only once its keys, played from the\n"
     "                  start, lead to the state it was saved in\n"
@@ -149,6 +151,9 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
     const char *a = argv[i];
     if (bool *flag = flag_named(o, a)) {
       *flag = true;
+    } else if (strcmp(a, "--light") == 0 || strcmp(a, "--dark") == 0) {
+      o->light = a[2] == 'l';
+      o->dark = !o->light;
     } else if (strcmp(a, "--seed") == 0) {
       if (!number_option(argc, argv, &i, UINT32_MAX, &o->seed, error, size))
         return false;

@@ -27,20 +27,22 @@ typedef struct options {
   const char *replay_path; /* null when not replaying */
   const char *export_path; /* the recording to make a web page of; null when none */
   const char *page_path;   /* where that page goes */
+  bool light; /* --light, the later of it and --dark */
+  bool dark;  /* --dark, the later of it and --light */
 } options_t;
 
 QOVARN_BEGIN_C
 
 /* Reads argv[1] to argv[argc - 1] into o. Options: --seed N, --monsters N,
  * --load, --save, --record FILE, --replay FILE, --export-html FILE PAGE,
- * --reveal, --scores, --check, --discard, --help (or -h), --version; a later repeat
- * wins. --replay and --export-html take the seed, the monsters and the
+ * --reveal, --light, --dark, --scores, --check, --discard, --help (or -h),
+ * --version; a later repeat wins, and so does the later of --light and
+ * --dark. --replay and --export-html take the seed, the monsters and the
  * level from their file, so they refuse --seed, --monsters, --load, --save
  * and --record, and each other; --discard refuses every option that
  * options_new_game names, and --check those and --export-html and
- * --discard. On a bad
- * argument returns false and writes one line (no "Error: ", no newline)
- * into error. */
+ * --discard. On a bad argument returns false and writes one line (no
+ * "Error: ", no newline) into error. */
 bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t size);
 
 /* The first option in o that would start a game other than a saved one

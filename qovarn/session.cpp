@@ -44,6 +44,7 @@
 #include "save_file.h"
 #include "saved_game.h"
 #include "scores.h"
+#include "screen_place.h"
 #include "shown_text.h"
 #include "terminal.h"
 #include "text_lines.h"
@@ -126,15 +127,9 @@ void session_failure_add(session_failures_t *f, const char *message)
   snprintf(f->text[at], sizeof f->text[at], "%s", message);
 }
 
-/* Makes curses take width x height as the size of the screen. */
-static bool set_screen_size(int width, int height)
-{
-  char columns[16];
-  char lines[16];
-  snprintf(columns, sizeof columns, "%d", width);
-  snprintf(lines, sizeof lines, "%d", height);
-  return setenv("COLUMNS", columns, 1) == 0 && setenv("LINES", lines, 1) == 0;
-}
+/* How long the terminal may take to answer the question of its
+ * background: far longer than any answers, even over a slow link. */
+static constexpr int BACKGROUND_QUERY_MS = 1000;
 
 /* The next key: from the recording when replaying (play made sure there
  * is one), else from the keyboard, or STOP_KEY once play is to
@@ -550,7 +545,7 @@ static bool begin_game(session_t *s, const game_setup_t *setup, dungeon_t *level
     snprintf(error, size, "out of memory");
     return false;
   }
-  view_init(&s->view, setup->reveal, false);
+  view_init(&s->view, setup->reveal);
   message_log_add(&s->log, s->game.message);
   return true;
 }
@@ -753,16 +748,40 @@ static bool prepare(const options_t *o, session_t *s, char *error, size_t size)
   return true;
 }
 
+/* The terminal's background: what o says (--light or --dark), else what
+ * the terminal answers when asked, else what COLORFGBG says; unknown when
+ * none says. The answer comes before COLORFGBG, which a terminal may have
+ * inherited from another (a shell started in one and carried to another). */
+static background_t terminal_background(const options_t *o)
+{
+  if (o->light || o->dark)
+    return o->light ? BACKGROUND_LIGHT : BACKGROUND_DARK;
+  char answer[64];
+  const size_t length = terminal_ask_background(answer, sizeof answer, BACKGROUND_QUERY_MS);
+  const background_t answered = background_from_answer(answer, length);
+  if (answered != BACKGROUND_UNKNOWN)
+    return answered;
+  return background_from_colorfgbg(getenv("COLORFGBG"));
+}
+
+/* Gives curses the keys typed while the terminal was asked its
+ * background, so that they are read first, in the order typed. */
+static void keep_typed_ahead(void)
+{
+  size_t length = 0;
+  const char *typed = terminal_typed_ahead(&length);
+  while (length > 0)
+    ungetch(static_cast<unsigned char>(typed[--length]));
+}
+
 /* Brings curses up, plays, and gives the terminal back; false, with error
  * set, when the screen could not be set up or memory ran out. */
-static bool play_on_screen(session_t *s, char *error, size_t size)
+static bool play_on_screen(session_t *s, const options_t *o, char *error, size_t size)
 {
-  /* The map rows reach their screen rows by wrapping at column 80, so
-   * curses must see a screen of exactly 80 x 24, at the top left of a
-   * terminal that may be larger (terminal_is_usable saw to that). Its size
-   * comes from LINES and COLUMNS before the terminal itself, which also
-   * overrides any stale values a shell exported. */
-  if (!set_screen_size(SCREEN_WIDTH, SCREEN_HEIGHT)) {
+  /* curses takes the terminal's size as it is now (terminal_is_usable saw
+   * that it is large enough), over any stale LINES and COLUMNS a shell
+   * exported; the game's screen goes at its centre. */
+  if (!screen_place_prepare()) {
     snprintf(error, size, "out of memory");
     return false;
   }
@@ -772,14 +791,19 @@ static bool play_on_screen(session_t *s, char *error, size_t size)
   }
   if (s->began != BEGAN_REPLAY)
     terminal_defer_signals();
+  const background_t background = terminal_background(o);
   init_screen();
-  terminal_count_resizes();
-  /* Draw every refresh whole even while keys wait: each turn is shown, and
-   * the end screen is never held back by input about to be dropped. */
-  typeahead(-1);
-  if (colour_allowed())
-    view_start_colour(&s->view);
-  const bool played = play(s);
+  bool played = screen_place_start();
+  if (played) {
+    keep_typed_ahead();
+    terminal_count_resizes();
+    /* Draw every refresh whole even while keys wait: each turn is shown,
+     * and the end screen is never held back by input about to be dropped. */
+    typeahead(-1);
+    view_start_looks(&s->view, colour_allowed(), background);
+    played = play(s);
+    screen_place_end();
+  }
   destroy_screen();
   terminal_unguard();
   if (!played) {
@@ -822,7 +846,7 @@ void session_play(const options_t *o, session_failures_t *failed)
   s.lock = {.fd = -1};
   s.failed = failed;
   char error[ERROR_SIZE];
-  if (prepare(o, &s, error, sizeof error) && play_on_screen(&s, error, sizeof error))
+  if (prepare(o, &s, error, sizeof error) && play_on_screen(&s, o, error, sizeof error))
     report_end(&s);
   else
     session_failure_add(failed, error);

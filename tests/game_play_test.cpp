@@ -37,6 +37,7 @@
 #include "temp_dir.h"
 #include "tmux_screen.h"
 #include "watched_keys.h"
+#include "xterm_palette.h"
 
 #include <curses.h> /* the key codes only */
 
@@ -70,13 +71,36 @@ Screen map_of(const Screen &s)
   return Screen(s.begin() + 1, s.begin() + 1 + MAP_HEIGHT);
 }
 
+/* The end screen of banner: its rows, and on the last row the prompt
+ * alone at column 29, as the win screen and the lose screen both show it;
+ * nothing of the status line is left beside the lose screen's prompt. */
 bool shows_banner(const Screen &s, const char *const *banner)
 {
   for (int r = 0; r < 23; r++) {
     if (s[r] != banner[r])
       return false;
   }
-  return s[23].substr(29, 22) == "Press any key to exit.";
+  return s[23] == row_of(std::string(29, ' ') + "Press any key to exit.");
+}
+
+/* The 80 x 24 of a width x height screen where the game's screen stands,
+ * at its centre; nothing when anything outside it is not blank. */
+std::optional<Screen> centred(const Screen &s, int width, int height)
+{
+  const size_t top = static_cast<size_t>(height - SCREEN_HEIGHT) / 2;
+  const size_t left = static_cast<size_t>(width - SCREEN_WIDTH) / 2;
+  Screen inner;
+  for (size_t y = 0; y < s.size(); y++) {
+    const bool in = y >= top && y < top + SCREEN_HEIGHT;
+    std::string outside = s[y];
+    if (in) {
+      inner.push_back(s[y].substr(left, SCREEN_WIDTH));
+      outside.replace(left, SCREEN_WIDTH, SCREEN_WIDTH, ' ');
+    }
+    if (outside.find_first_not_of(' ') != std::string::npos)
+      return std::nullopt;
+  }
+  return inner;
 }
 
 /* Nothing of the game is left on the screen once it has ended. */
@@ -265,16 +289,26 @@ TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
   const std::vector<Key> &keys = game.keys;
   ASSERT_FALSE(keys.empty()) << "no seed lost within 30 rests";
 
+  /* On a larger terminal, at its centre, as every screen of the game. */
   TempDir dir;
-  QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 12");
-  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  constexpr int WIDTH = 100;
+  constexpr int HEIGHT = 30;
+  QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 12", WIDTH, HEIGHT);
+  const auto shows_lose = [&](const Screen &now) {
+    const std::optional<Screen> inner = centred(now, WIDTH, HEIGHT);
+    return inner && shows_banner(*inner, lose_string);
+  };
+  const auto shows_game = [&](const Screen &now) {
+    const std::optional<Screen> inner = centred(now, WIDTH, HEIGHT);
+    return inner && shows_map(*inner);
+  };
+  ASSERT_TRUE(shows_game(t.wait_for(shows_game)));
   /* Keys typed past the fatal one must not dismiss the screen unseen. */
   std::vector<Key> typed = keys;
   typed.insert(typed.end(), {letter('.'), letter('.'), letter('l')});
   type_keys(t, seed, 12, typed);
-  Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
-  ASSERT_TRUE(shows_banner(s, lose_string)) << "seed " << seed << ", " << keys.size() << " rests\n"
-                                            << show(s);
+  Screen s = t.wait_for(shows_lose);
+  ASSERT_TRUE(shows_lose(s)) << "seed " << seed << ", " << keys.size() << " rests\n" << show(s);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(t.has_ended()) << "the lose screen did not wait for a key";
 
@@ -740,21 +774,39 @@ TEST(Play, ATerminalThatCannotMoveTheCursorIsRefusedWithOurMessage)
   EXPECT_TRUE(t.settings_kept());
 }
 
-TEST(Play, TheScreenIsLaidOutAt80By24WhateverTheTerminalSays)
+/* The cells of a styled screen where the game's screen stands, as
+ * centred finds it; the rest must be blank and plain. */
+StyledScreen centred_cells(const StyledScreen &s, int width, int height)
+{
+  const size_t top = static_cast<size_t>(height - SCREEN_HEIGHT) / 2;
+  const size_t left = static_cast<size_t>(width - SCREEN_WIDTH) / 2;
+  StyledScreen inner;
+  for (size_t y = top; y < top + SCREEN_HEIGHT; y++)
+    inner.emplace_back(s[y].begin() + static_cast<long>(left),
+                       s[y].begin() + static_cast<long>(left + SCREEN_WIDTH));
+  return inner;
+}
+
+TEST(Play, TheScreenStandsAtTheCentreOfTheTerminalWhateverLinesAndColumnsSay)
 {
   /* The map rows wrap into place only on a screen of exactly 80 columns.
-   * A larger terminal is fine, and so are LINES and COLUMNS that a shell
-   * exported for an older window size: the level lands at the top left as
-   * on an 80 x 24 terminal, and the rest of a larger one stays blank. */
+   * A larger terminal shows the very screen of an 80 x 24 one, looks and
+   * all, at its centre (a margin that does not halve leaves the odd column
+   * or row on the right or below), and the rest of it blank; the help and
+   * the messages too. LINES and COLUMNS that a shell exported for an older
+   * window size change nothing. */
   struct Row {
     const char *name;
     int width, height;
     std::vector<std::string> under;
   };
   const Row rows[] = {
-      {"a larger terminal", 100, 30, {}},
+      {"80 x 24", SCREEN_WIDTH, SCREEN_HEIGHT, {}},
+      {"120 x 40", 120, 40, {}},
+      {"margins that do not halve", 101, 27, {}},
       {"COLUMNS wider than the terminal", SCREEN_WIDTH, SCREEN_HEIGHT, {"env", "COLUMNS=100"}},
       {"LINES shorter than the terminal", SCREEN_WIDTH, SCREEN_HEIGHT, {"env", "LINES=20"}},
+      {"LINES and COLUMNS of a smaller one", 120, 40, {"env", "LINES=24", "COLUMNS=80"}},
   };
   game_t g;
   ASSERT_TRUE(game_start(&g, 2027, 8, false));
@@ -764,15 +816,42 @@ TEST(Play, TheScreenIsLaidOutAt80By24WhateverTheTerminalSays)
   want.resize(SCREEN_HEIGHT, std::string(SCREEN_WIDTH, ' '));
   want[SCREEN_HEIGHT - 1] = status_row(1, 0, 8, 2027);
   game_end(&g);
+  /* The help and the history of the 80 x 24 terminal, and the looks. */
+  struct Shown {
+    Screen game, help, history;
+    StyledScreen looks;
+  };
+  std::optional<Shown> first;
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
-    Screen pane = want;
-    for (std::string &row : pane)
-      row.resize(static_cast<size_t>(r.width), ' ');
-    pane.resize(static_cast<size_t>(r.height), std::string(static_cast<size_t>(r.width), ' '));
     TempDir dir;
     QovarnPane t(dir, "--seed 2027 --monsters 8 --reveal", r.width, r.height, r.under);
-    EXPECT_TRUE(screen_is(t.wait_for(pane), pane));
+    const auto shows = [&](const Screen &inner) {
+      return [&, inner](const Screen &now) { return centred(now, r.width, r.height) == inner; };
+    };
+    Screen s = t.wait_for(shows(want));
+    ASSERT_EQ(centred(s, r.width, r.height), want) << show(s);
+    Shown now = {.game = want, .help = {}, .history = {},
+                 .looks = centred_cells(t.capture_styled(), r.width, r.height)};
+    for (auto [key, screen] : {std::pair{"?", &Shown::help}, std::pair{"C-p", &Shown::history}}) {
+      t.send_keys({key});
+      s = t.wait_for([&](const Screen &n) {
+        const std::optional<Screen> inner = centred(n, r.width, r.height);
+        return inner && (*inner)[0] != want[0] && (!first || *inner == (*first).*screen);
+      });
+      const std::optional<Screen> inner = centred(s, r.width, r.height);
+      ASSERT_TRUE(inner) << key << "\n" << show(s);
+      now.*screen = *inner;
+      t.send_keys({"Left"}); /* back, and no move */
+      ASSERT_EQ(centred(t.wait_for(shows(want)), r.width, r.height), want) << key;
+    }
+    if (!first) {
+      first = now;
+    } else {
+      EXPECT_TRUE(screen_is(now.help, first->help));
+      EXPECT_TRUE(screen_is(now.history, first->history));
+      EXPECT_TRUE(now.looks == first->looks) << "the colours and attributes";
+    }
     t.send_keys({"Q", "y"});
     EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
   }
@@ -850,7 +929,8 @@ TEST(Resize, DownAndBackGivesTheScreenOfATwinNeverResized)
 {
   /* While the terminal is too small the game shows the notice alone and
    * takes no key as a move; grown again, it paints the screen whole, so
-   * the two panes match row for row, and go on matching as play goes on.
+   * the two panes match row for row, and go on matching as play goes on;
+   * on a terminal grown larger the screen is the twin's, at its centre.
    * Each step waits for the twin to show the map the rules give. */
   struct Row {
     const char *name;
@@ -907,6 +987,16 @@ TEST(Resize, DownAndBackGivesTheScreenOfATwinNeverResized)
         const Screen notice = too_small(r.width, r.height);
         EXPECT_TRUE(screen_is(resized.wait_for(notice), notice));
         resized.send_keys({"h", "k", ".", "Down"}); /* dropped, not moves */
+        resized.resize(SCREEN_WIDTH, SCREEN_HEIGHT);
+        EXPECT_TRUE(screen_is(resized.wait_for(seen), seen));
+      }
+      if (i == 1) {
+        /* Grown, the screen moves to the new centre; shrunk, back. */
+        resized.resize(121, 41);
+        const Screen grown = resized.wait_for([&](const Screen &now) {
+          return centred(now, 121, 41) == seen;
+        });
+        EXPECT_EQ(centred(grown, 121, 41), seen) << show(grown);
         resized.resize(SCREEN_WIDTH, SCREEN_HEIGHT);
         EXPECT_TRUE(screen_is(resized.wait_for(seen), seen));
       }
@@ -1407,80 +1497,213 @@ TEST(View, HelpAndTheHistoryTakeNoTime)
   game_end(&g);
 }
 
-/* The colours as the terminal counts them. */
-enum { BLACK, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE };
+/* A cell's look without its character. */
+struct Look {
+  bool bold, dim, reverse;
+  int foreground, background;
+  bool operator==(const Look &) const = default;
+};
 
-TEST(View, ColourShowsWhoIsWhoAndWhatIsOutOfSightUnlessTheTerminalOrNoColorSaysNo)
+Look look_of(const StyledCell &c)
 {
-  /* The whole level, so that monsters of several kinds, in sight and out
-   * of it, are all on the screen. */
-  game_t g;
-  ASSERT_TRUE(game_start(&g, 2027, 8, false));
-  const Screen plain = expected_map(&g);
-  TempDir dir;
-  QovarnPane t(dir, "--seed 2027 --monsters 8 --reveal");
-  ASSERT_TRUE(screen_is(map_of(t.wait_for([&](const Screen &now) { return map_of(now) == plain; })),
-                        plain));
-  const StyledScreen styled = t.capture_styled();
-  int out_of_sight = 0;
+  return {c.bold, c.dim, c.reverse, c.foreground, c.background};
+}
+
+/* The map of a game's first screen as a pane shows it: each cell that
+ * shows a character, whether the player sees it, and its look. */
+struct MapCell {
+  int x, y;
+  char ch;
+  bool in_sight, player;
+  Look look;
+};
+
+std::vector<MapCell> map_cells(const StyledScreen &styled, game_t *g)
+{
+  const Screen plain = expected_map(g);
+  std::vector<MapCell> cells;
   for (int y = 0; y < MAP_HEIGHT; y++) {
     for (int x = 0; x < MAP_WIDTH; x++) {
-      const StyledCell &got = styled[y + 1][x];
-      SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ") '" + got.ch + "'");
-      ASSERT_EQ(got.ch, plain[y][x]);
-      const bool in_sight = g.d.pc_sight[y][x] != 0;
-      const character_t *c = g.d.characters[y][x];
-      StyledCell want{.ch = got.ch};
-      if (got.ch == ' ') {
-        EXPECT_EQ(got.foreground, -1);
-        continue;
-      }
-      if (c && c->player) {
-        want.foreground = WHITE;
-        want.bold = true;
-      } else if (c) {
-        static constexpr int HUE[] = {GREEN, YELLOW, MAGENTA,
-                                      RED}; /* by the smart and telepathic bits */
-        want.foreground = HUE[c->monster->characteristics & 3];
-        want.bold = (c->monster->characteristics & NPC_TUNNEL) != 0;
-      } else if (got.ch == '<' || got.ch == '>') {
-        want.foreground = CYAN;
-        want.bold = true;
-      }
-      if (!in_sight) {
-        want.bold = false;
-        want.dim = true;
-        out_of_sight++;
-      }
-      EXPECT_EQ(got.foreground, want.foreground);
-      EXPECT_EQ(got.bold, want.bold);
-      EXPECT_EQ(got.dim, want.dim);
-      EXPECT_EQ(got.background, -1);
+      const StyledCell &c = styled[y + 1][x];
+      EXPECT_EQ(c.ch, plain[y][x]) << "(" << x << ", " << y << ")";
+      const character_t *who = g->d.characters[y][x];
+      if (c.ch != ' ')
+        cells.push_back({x, y, c.ch, g->d.pc_sight[y][x] != 0, who && who->player, look_of(c)});
     }
   }
-  EXPECT_GT(out_of_sight, 100);
-  t.send_keys({"Q", "y"});
-  EXPECT_EQ(t.wait_for_exit(), 0);
+  return cells;
+}
 
+/* Every cell out of sight looks unlike every cell in sight but the
+ * player's, and the player unlike either. */
+void expect_memory_and_player_stand_apart(const std::vector<MapCell> &cells)
+{
+  int remembered = 0;
+  for (const MapCell &m : cells) {
+    if (m.in_sight)
+      continue;
+    remembered++;
+    for (const MapCell &s : cells) {
+      if (s.in_sight && !s.player && s.look == m.look) {
+        ADD_FAILURE() << "'" << m.ch << "' out of sight at (" << m.x << ", " << m.y
+                      << ") looks like '" << s.ch << "' in sight at (" << s.x << ", " << s.y << ")";
+        return;
+      }
+    }
+  }
+  EXPECT_GT(remembered, 100);
+  const auto player = std::find_if(cells.begin(), cells.end(), [](const MapCell &c) { return c.player; });
+  ASSERT_NE(player, cells.end());
+  for (const MapCell &c : cells) {
+    if (!c.player && c.look == player->look) {
+      ADD_FAILURE() << "'" << c.ch << "' at (" << c.x << ", " << c.y << ") looks like the player";
+      return;
+    }
+  }
+}
+
+/* Keys for the game from seed that rest until the player sees a
+ * staircase and monsters of at least kinds kinds (by their smart,
+ * telepathic and tunnelling bits), if that happens within most rests. */
+std::vector<Key> rests_until_seen(uint32_t seed, uint32_t monsters, int kinds, int most)
+{
+  game_t g;
+  EXPECT_TRUE(game_start(&g, seed, monsters, false));
+  std::vector<Key> keys;
+  const auto seen = [&] {
+    uint32_t seen_kinds = 0;
+    for (uint32_t i = 0; i < g.monster_count; i++) {
+      const character_t &m = g.monsters[i];
+      if (m.alive && g.d.pc_sight[m.pos.y][m.pos.x])
+        seen_kinds |= 1u << (m.monster->characteristics & 7);
+    }
+    bool stairs = false;
+    for (uint32_t i = 0; i < g.d.upstair_count; i++)
+      stairs = stairs || g.d.pc_sight[g.d.upstair_list[i].y][g.d.upstair_list[i].x];
+    for (uint32_t i = 0; i < g.d.downstair_count; i++)
+      stairs = stairs || g.d.pc_sight[g.d.downstair_list[i].y][g.d.downstair_list[i].x];
+    return stairs && __builtin_popcount(seen_kinds) >= kinds;
+  };
+  while (g.state == GAME_PLAYING && !seen() && static_cast<int>(keys.size()) < most) {
+    keys.push_back(letter('.'));
+    game_command(&g, COMMAND_REST);
+  }
+  const bool found = g.state == GAME_PLAYING && seen();
+  game_end(&g);
+  return found ? keys : std::vector<Key>{};
+}
+
+TEST(View, EveryCellIsLegibleOnALightOrADarkBackground)
+{
+  /* The whole level, so that monsters, staircases and rooms, in sight and
+   * out of it, are all on the screen; the colours read back are checked
+   * against the common terminal emulator's, on its white or its black. The
+   * background is what --light or --dark says, else what the terminal
+   * answers when asked (a pane with colours of its own answers), else
+   * what COLORFGBG says. */
   struct Row {
     const char *name;
     std::vector<std::string> under;
+    std::string options;
+    std::string pane_style; /* the colours the pane answers with; none when empty */
+    bool light;
   };
   const Row rows[] = {
-      {"NO_COLOR set", {"env", "NO_COLOR=1"}},
-      {"a terminal without colour", {"env", "TERM=vt100"}},
+      {"nothing said: dark", {}, "", "", false},
+      {"--light, 8 colours", {}, "--light", "", true},
+      {"--light, 256 colours", {"env", "TERM=screen-256color"}, "--light", "", true},
+      {"--dark, 256 colours", {"env", "TERM=screen-256color"}, "--dark", "", false},
+      {"COLORFGBG black on white", {"env", "COLORFGBG=0;15"}, "", "", true},
+      {"COLORFGBG white on black", {"env", "COLORFGBG=15;0"}, "", "", false},
+      {"the terminal's answer over COLORFGBG", {"env", "COLORFGBG=15;0"}, "", "bg=#ffffff", true},
+      {"the terminal's answer, dark", {"env", "COLORFGBG=0;15"}, "", "bg=#300a24", false},
+      {"--dark over the terminal's answer", {}, "--dark", "bg=#ffffff", false},
   };
+  /* A staircase and monsters of two kinds in sight, once the player has
+   * rested a while. */
+  constexpr uint32_t MONSTERS = 40;
+  const Scripted game = first_scripted([](uint32_t seed) { return rests_until_seen(seed, MONSTERS, 2, 15); });
+  ASSERT_FALSE(game.keys.empty()) << "no seed shows two kinds of monster and a staircase";
+  game_t g;
+  ASSERT_TRUE(game_start(&g, game.seed, MONSTERS, false));
+  for (const Key &k : game.keys)
+    game_command(&g, command_for_key(k.code));
+  const Screen plain = expected_map(&g);
+  const std::string args =
+      "--seed " + std::to_string(game.seed) + " --monsters " + std::to_string(MONSTERS) + " --reveal ";
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
-    QovarnPane bare(dir, "--seed 2027 --monsters 8 --reveal", SCREEN_WIDTH, SCREEN_HEIGHT, r.under);
-    const Screen s = bare.wait_for([&](const Screen &now) { return map_of(now) == plain; });
-    EXPECT_TRUE(screen_is(map_of(s), plain));
-    std::string raw;
-    bare.capture_styled(&raw);
-    EXPECT_EQ(raw.find('\033'), std::string::npos) << "attributes on a plain screen";
+    TempDir dir;
+    TmuxScreen t(qovarn_argv(args + r.options, r.under), {.dir = dir.path()}, r.pane_style);
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    game_t twin;
+    ASSERT_TRUE(game_start(&twin, game.seed, MONSTERS, false));
+    std::vector<int> codes;
+    for (const Key &k : game.keys)
+      codes.push_back(k.code);
+    type_watched(t, &twin, names(game.keys), codes);
+    game_end(&twin);
+    const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == plain; });
+    ASSERT_TRUE(screen_is(map_of(s), plain));
+    const std::vector<MapCell> cells = map_cells(t.capture_styled(), &g);
+    const Rgb background = r.light ? LIGHT_BACKGROUND : DARK_BACKGROUND;
+    double least = 21;
+    for (const MapCell &c : cells) {
+      SCOPED_TRACE("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") '" + c.ch + "'");
+      EXPECT_EQ(c.look.background, -1);
+      EXPECT_TRUE(!c.look.reverse || c.player);
+      least = std::min(least, contrast(shown_colour(c.look.foreground, c.look.bold, r.light),
+                                       background));
+      if (c.player) {
+        EXPECT_EQ(c.look.foreground, -1) << "the player in a colour of ours";
+        EXPECT_TRUE(c.look.bold);
+      }
+      /* Dim darkens: on a light background it draws nothing apart; on a
+       * dark one it is how memory looks, its colour kept. */
+      EXPECT_EQ(c.look.dim, !r.light && !c.in_sight);
+    }
+    EXPECT_GE(least, 3.0) << "the least contrast on the screen";
+    expect_memory_and_player_stand_apart(cells);
+    t.send_keys({"Q", "y"});
+    EXPECT_EQ(t.wait_for_exit(), 0);
+  }
+  game_end(&g);
+}
+
+TEST(View, WithoutColourMemoryAndSightStillDifferAndThePlayerStandsOut)
+{
+  /* NO_COLOR or a terminal without colours: attributes alone. Dim where
+   * it shows (a dark background on a terminal that has it); else bold
+   * sight, and the player reversed. */
+  struct Row {
+    const char *name;
+    std::vector<std::string> under;
+    std::string options;
+  };
+  const Row rows[] = {
+      {"NO_COLOR set", {"env", "NO_COLOR=1"}, ""},
+      {"NO_COLOR set, light", {"env", "NO_COLOR=1"}, "--light"},
+      {"a terminal without colour or dim", {"env", "TERM=vt100"}, ""},
+  };
+  game_t g;
+  ASSERT_TRUE(game_start(&g, 2027, 8, false));
+  const Screen plain = expected_map(&g);
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    QovarnPane t(dir, "--seed 2027 --monsters 8 --reveal " + r.options, SCREEN_WIDTH,
+                 SCREEN_HEIGHT, r.under);
+    const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == plain; });
+    ASSERT_TRUE(screen_is(map_of(s), plain));
+    const std::vector<MapCell> cells = map_cells(t.capture_styled(), &g);
+    for (const MapCell &c : cells) {
+      EXPECT_EQ(c.look.foreground, -1) << "a colour at (" << c.x << ", " << c.y << ")";
+      EXPECT_EQ(c.look.background, -1);
+    }
+    expect_memory_and_player_stand_apart(cells);
     /* Quit, rather than leave a game that the pane's end would save. */
-    bare.send_keys({"Q", "y"});
-    EXPECT_EQ(bare.wait_for_exit(), 0);
+    t.send_keys({"Q", "y"});
+    EXPECT_EQ(t.wait_for_exit(), 0);
   }
   game_end(&g);
 }

@@ -281,11 +281,14 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
   b.open(file_url(page, static_cast<int>(keys) + 1));
   EXPECT_TRUE(screen_is(page_rows(b), shown.back()));
   EXPECT_EQ(visible_looks(b), looks.back());
-  /* Colour is there to compare: the player and the monsters have it. */
+  /* Looks are there to compare: the player is bold, the memory dim. */
   const nlohmann::json first = looks.front();
   EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const nlohmann::json &c) {
-    return c[5] != -1;
-  })) << "no colour on the first screen";
+    return c[3] == true;
+  })) << "nothing bold on the first screen";
+  EXPECT_TRUE(std::any_of(looks[3].begin(), looks[3].end(), [](const nlohmann::json &c) {
+    return c[4] == true;
+  })) << "nothing dim halfway";
 }
 
 TEST(ExportHtml, WithRevealThePageShowsTheWholeLevelAsTheGameDoes)

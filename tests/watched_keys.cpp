@@ -23,11 +23,17 @@ void type_watched(const TmuxScreen &t, game_t *twin, const std::vector<std::stri
     t.send_keys(burst);
     burst.clear();
     const std::string want = status_start(*twin);
-    const Screen s = t.wait_for([&](const Screen &now) {
-      return now.size() == 24 && now[23].compare(0, want.size(), want) == 0 &&
-             (now[23].size() == want.size() || now[23][want.size()] == ' ');
-    });
-    ASSERT_EQ(s[23].compare(0, want.size(), want), 0) << show(s);
+    /* The status line: the game's screen's last row, at the centre of a
+     * pane larger than 80 x 24. */
+    const auto shows_turn = [&](const Screen &now) {
+      if (now.size() < 24 || now[0].size() < 80)
+        return false;
+      const std::string &row = now[(now.size() - 24) / 2 + 23];
+      const size_t left = (now[0].size() - 80) / 2;
+      return row.compare(left, want.size(), want) == 0 && row[left + want.size()] == ' ';
+    };
+    const Screen s = t.wait_for(shows_turn);
+    ASSERT_TRUE(shows_turn(s)) << want << "\n" << show(s);
   }
   if (!burst.empty())
     t.send_keys(burst);

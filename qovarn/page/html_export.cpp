@@ -105,9 +105,11 @@ static bool write_page(const recording_t *r, const char *recording_path, game_t 
   }
   bool fits = false;
   bool drawn = true;
-  /* A page is no terminal's output, so NO_COLOR is not its business. */
+  /* A page is no terminal's output, so NO_COLOR is not its business; its
+   * own styles draw the screen for a light or a dark page. */
   game_view_t view;
-  view_init(&view, reveal, true);
+  view_init(&view, reveal);
+  view_start_looks(&view, true, BACKGROUND_DARK);
   const bool added = play_into(r, recording_path, &view, g, page, &drawn, &fits, error, size);
   view_free(&view);
   capture_screen_close();

@@ -22,29 +22,18 @@
 
 #include <curses.h> /* last: its macros break headers included after it */
 
-/* The colour pairs. A monster's hue tells how it finds the player (the
- * smart and telepathic bits); bright is a tunneller. */
+/* The colour pairs, one for each look of the palette that has a colour
+ * of its own. A monster's pair is PAIR_MONSTER plus its kind's smart,
+ * telepathic and tunnelling bits. */
 enum colour_pair : short {
   PAIR_PLAYER = 1,
   PAIR_STAIRS,
-  PAIR_WANDERER, /* neither smart nor telepathic */
-  PAIR_SMART,
-  PAIR_TELEPATH,
-  PAIR_HUNTER, /* smart and telepathic */
+  PAIR_MONSTER,
+  PAIR_MEMORY = PAIR_MONSTER + 8,
+  PAIR_COUNT,
 };
-static_assert(PAIR_SMART - PAIR_WANDERER == NPC_SMART &&
-                  PAIR_TELEPATH - PAIR_WANDERER == NPC_TELE &&
-                  PAIR_HUNTER - PAIR_WANDERER == (NPC_SMART | NPC_TELE),
-              "a monster's pair is PAIR_WANDERER plus its smart and telepathic bits");
-
-struct pair_colour {
-  short pair;
-  short foreground;
-};
-static constexpr pair_colour PAIR_COLOURS[] = {
-    {PAIR_PLAYER, COLOR_WHITE}, {PAIR_STAIRS, COLOR_CYAN},      {PAIR_WANDERER, COLOR_GREEN},
-    {PAIR_SMART, COLOR_YELLOW}, {PAIR_TELEPATH, COLOR_MAGENTA}, {PAIR_HUNTER, COLOR_RED},
-};
+static constexpr uint32_t LOOK_KIND_BITS = NPC_SMART | NPC_TELE | NPC_TUNNEL;
+static_assert(LOOK_KIND_BITS == 7, "a kind's look is one of the palette's eight");
 
 /* The rows the history screen gives to messages, below its title. */
 static constexpr uint32_t HISTORY_ROWS = SCREEN_HEIGHT - 1;
@@ -60,28 +49,60 @@ bool colour_allowed(void)
 
 static bool screen_has_colour(void)
 {
-  return has_colors() && start_color() != ERR && COLORS >= 8 && COLOR_PAIRS > PAIR_HUNTER;
+  return has_colors() && start_color() != ERR && COLORS >= 8 && COLOR_PAIRS > PAIR_COUNT;
 }
 
-void view_init(game_view_t *v, bool reveal, bool colour)
+void view_init(game_view_t *v, bool reveal)
 {
   memset(v, 0, sizeof *v);
   map_memory_init(&v->memory);
   v->reveal = reveal;
   v->repaint = true;
-  if (colour)
-    view_start_colour(v);
 }
 
-void view_start_colour(game_view_t *v)
+/* The pair of a look whose own pair is pair: none for the terminal's own
+ * colour. */
+static short pair_of(const cell_look_t &look, short pair)
 {
-  v->colour = screen_has_colour();
-  if (!v->colour)
+  return look.colour >= 0 ? pair : 0;
+}
+
+static attr_t attrs_of(const cell_look_t &look)
+{
+  return ((look.attrs & LOOK_BOLD) ? A_BOLD : A_NORMAL) | ((look.attrs & LOOK_DIM) ? A_DIM : A_NORMAL) |
+         ((look.attrs & LOOK_REVERSE) ? A_REVERSE : A_NORMAL);
+}
+
+void view_start_looks(game_view_t *v, bool colour, background_t bg)
+{
+  int colours = 0;
+  short background = -1;
+  if (colour && screen_has_colour()) {
+    colours = COLORS;
+    /* The terminal's own background, where it lets us keep it; else the
+     * screen is black, whatever the terminal's was. */
+    if (use_default_colors() != OK) {
+      background = COLOR_BLACK;
+      bg = BACKGROUND_DARK;
+    }
+  }
+  v->palette = palette_for(bg, colours, (termattrs() & A_DIM) != 0);
+  v->looks = true;
+  if (!v->palette.colour)
     return;
-  /* The terminal's own background, where it lets us keep it. */
-  const short background = use_default_colors() == OK ? -1 : COLOR_BLACK;
-  for (const pair_colour &p : PAIR_COLOURS)
-    init_pair(p.pair, p.foreground, background);
+  const palette_t &p = v->palette;
+  const struct {
+    const cell_look_t &look;
+    short pair;
+  } pairs[] = {{p.player, PAIR_PLAYER}, {p.stairs, PAIR_STAIRS}, {p.memory, PAIR_MEMORY}};
+  for (const auto &l : pairs) {
+    if (l.look.colour >= 0)
+      init_pair(l.pair, l.look.colour, background);
+  }
+  for (short kind = 0; kind < 8; kind++) {
+    if (p.monsters[kind].colour >= 0)
+      init_pair(static_cast<short>(PAIR_MONSTER + kind), p.monsters[kind].colour, background);
+  }
 }
 
 void view_free(game_view_t *v)
@@ -89,37 +110,36 @@ void view_free(game_view_t *v)
   map_memory_free(&v->memory);
 }
 
-/* The attributes and colour pair of a monster of kind. */
-static void monster_colour(uint32_t kind, attr_t *attr, short *pair)
-{
-  *pair = static_cast<short>(PAIR_WANDERER + (kind & (NPC_SMART | NPC_TELE)));
-  *attr = (kind & NPC_TUNNEL) ? A_BOLD : A_NORMAL;
-}
-
-/* Colours map cell (x, y) of d as drawn; in_sight says whether the
- * player sees it now. */
-static void colour_cell(dungeon_t *d, int y, int x, bool in_sight)
+/* Lays the look of map cell (x, y) of d, as drawn, over it; in_sight says
+ * whether the player sees it now. */
+static void look_cell(const game_view_t *v, dungeon_t *d, int y, int x, bool in_sight)
 {
   const char ch = get_map_char(d, y, x);
   if (ch == ' ')
     return;
-  attr_t attr = A_NORMAL;
+  const palette_t &p = v->palette;
+  cell_look_t look = p.sight;
   short pair = 0;
   const character_t *c = d->characters[y][x];
-  if (c && ch == c->symbol) {
-    if (c->player) {
-      attr = A_BOLD;
-      pair = PAIR_PLAYER;
-    } else {
-      monster_colour(c->monster->characteristics, &attr, &pair);
-    }
+  if (c && ch == c->symbol && c->player) {
+    look = p.player;
+    pair = pair_of(look, PAIR_PLAYER);
+  } else if (c && ch == c->symbol) {
+    const uint32_t kind = c->monster->characteristics & LOOK_KIND_BITS;
+    look = p.monsters[kind];
+    pair = pair_of(look, static_cast<short>(PAIR_MONSTER + kind));
   } else if (ch == '<' || ch == '>') {
-    attr = A_BOLD;
-    pair = PAIR_STAIRS;
+    look = p.stairs;
+    pair = pair_of(look, PAIR_STAIRS);
   }
-  /* Out of sight, only dim: bright and dim at once is no look at all. */
-  if (!in_sight)
-    attr = A_DIM;
+  /* Out of sight, the memory's look replaces the cell's own attributes:
+   * bright and dim at once is no look at all. */
+  if (!in_sight) {
+    if (p.memory.colour != LOOK_OWN)
+      pair = pair_of(p.memory, PAIR_MEMORY);
+    look.attrs = p.memory.attrs;
+  }
+  const attr_t attr = attrs_of(look);
   if (attr != A_NORMAL || pair != 0)
     mvwchgat(stdscr, y + 1, x, 1, attr, pair, nullptr);
 }
@@ -197,8 +217,8 @@ static bool show(game_view_t *v, game_t *g, const char *line)
         continue;
       if (!whole)
         draw_position(d, x, y);
-      if (v->colour)
-        colour_cell(d, y, x, in_sight);
+      if (v->looks)
+        look_cell(v, d, y, x, in_sight);
       v->sight[y][x] = in_sight;
       g->dirty[y][x] = 0;
     }
@@ -241,10 +261,15 @@ bool view_show_cut(game_view_t *v, game_t *g, uint32_t keys)
 
 void view_show_end(const game_t *g)
 {
-  if (g->state == GAME_WON)
+  if (g->state == GAME_WON) {
     display_win();
-  else if (g->state == GAME_LOST)
+  } else if (g->state == GAME_LOST) {
+    /* The lose screen writes its prompt over the last row without clearing
+     * it; blank, it reads as the win screen's does, the prompt alone. */
+    wmove(stdscr, STATUS_ROW, 0);
+    wclrtoeol(stdscr);
     display_lose();
+  }
 }
 
 void view_ask(const char *text)
@@ -255,14 +280,15 @@ void view_ask(const char *text)
   refresh_screen();
 }
 
-/* Text from column x of row y, in attr when the view has colour. */
+/* Text from column x of row y, in attr and pair when the view has colour. */
 static void put(const game_view_t *v, int y, int x, const char *text, attr_t attr = A_NORMAL,
                 short pair = 0)
 {
-  if (v->colour)
+  const bool colour = v->looks && v->palette.colour;
+  if (colour)
     wattr_set(stdscr, attr, pair, nullptr);
   mvwaddnstr(stdscr, y, x, text, SCREEN_WIDTH - x);
-  if (v->colour)
+  if (colour)
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
 }
 
@@ -297,34 +323,43 @@ static const char *const HELP[] = {
  * when there are colours; a row break is a word of its own. */
 static constexpr int HELP_COLOUR_ROW = SCREEN_HEIGHT - 2;
 
+/* What a word of the colours' rows is drawn in: a look of the palette. */
+enum word_look {
+  WORD_PLAIN,
+  WORD_PLAYER,
+  WORD_STAIRS,
+  WORD_MEMORY, /* and says what memory looks like, not its text */
+  WORD_MONSTER, /* plus a kind's smart, telepathic and tunnelling bits */
+};
+
 static void help_colours(const game_view_t *v)
 {
   struct word {
     const char *text; /* null: the next row */
-    short pair;
-    attr_t attr;
+    int look;
   };
   static constexpr word WORDS[] = {
-      {"Colours  ", 0, A_NORMAL},
-      {"neither 1 nor 2", PAIR_WANDERER, A_NORMAL},
-      {", ", 0, A_NORMAL},
-      {"smart", PAIR_SMART, A_NORMAL},
-      {", ", 0, A_NORMAL},
-      {"telepathic", PAIR_TELEPATH, A_NORMAL},
-      {", ", 0, A_NORMAL},
-      {"both", PAIR_HUNTER, A_NORMAL},
-      {"; ", 0, A_NORMAL},
-      {"bright", PAIR_HUNTER, A_BOLD},
-      {" ones tunnel.", 0, A_NORMAL},
-      {nullptr, 0, A_NORMAL},
-      {"         ", 0, A_NORMAL},
-      {"you", PAIR_PLAYER, A_BOLD},
-      {", ", 0, A_NORMAL},
-      {"staircases", PAIR_STAIRS, A_BOLD},
-      {"; what is out of sight is ", 0, A_NORMAL},
-      {"dim", 0, A_DIM},
-      {".", 0, A_NORMAL},
+      {"Colours  ", WORD_PLAIN},
+      {"neither 1 nor 2", WORD_MONSTER},
+      {", ", WORD_PLAIN},
+      {"smart", WORD_MONSTER + NPC_SMART},
+      {", ", WORD_PLAIN},
+      {"telepathic", WORD_MONSTER + NPC_TELE},
+      {", ", WORD_PLAIN},
+      {"both", WORD_MONSTER + (NPC_SMART | NPC_TELE)},
+      {"; ", WORD_PLAIN},
+      {"bright", WORD_MONSTER + (NPC_SMART | NPC_TELE | NPC_TUNNEL)},
+      {" ones tunnel.", WORD_PLAIN},
+      {nullptr, WORD_PLAIN},
+      {"         ", WORD_PLAIN},
+      {"you", WORD_PLAYER},
+      {", ", WORD_PLAIN},
+      {"staircases", WORD_STAIRS},
+      {"; what is out of sight is ", WORD_PLAIN},
+      {"", WORD_MEMORY},
+      {".", WORD_PLAIN},
   };
+  const palette_t &p = v->palette;
   int y = HELP_COLOUR_ROW;
   int x = 0;
   for (const word &w : WORDS) {
@@ -333,8 +368,20 @@ static void help_colours(const game_view_t *v)
       x = 0;
       continue;
     }
-    put(v, y, x, w.text, w.attr, w.pair);
-    x += static_cast<int>(strlen(w.text));
+    const char *text = w.look == WORD_MEMORY ? p.memory_word : w.text;
+    const int kind = w.look - WORD_MONSTER;
+    const cell_look_t look = w.look == WORD_PLAYER   ? p.player
+                        : w.look == WORD_STAIRS ? p.stairs
+                        : w.look == WORD_MEMORY ? p.memory
+                        : kind >= 0             ? p.monsters[kind]
+                                                : p.sight;
+    const short pair = w.look == WORD_PLAYER   ? PAIR_PLAYER
+                       : w.look == WORD_STAIRS ? PAIR_STAIRS
+                       : w.look == WORD_MEMORY ? PAIR_MEMORY
+                       : kind >= 0             ? static_cast<short>(PAIR_MONSTER + kind)
+                                               : 0;
+    put(v, y, x, text, attrs_of(look), pair_of(look, pair));
+    x += static_cast<int>(strlen(text));
   }
 }
 
@@ -344,7 +391,7 @@ void view_help(game_view_t *v)
   int y = 0;
   for (const char *line : HELP)
     put(v, y++, 0, line);
-  if (v->colour)
+  if (v->looks && v->palette.colour)
     help_colours(v);
   wrefresh(stdscr);
   v->repaint = true;

@@ -17,6 +17,7 @@
 #include "game_rules.h"
 #include "map_memory.h"
 #include "message_log.h"
+#include "palette.h"
 
 /* The pause before each replayed key: a turn every 80 ms can be followed.
  * A web page plays its keys at this pace at 1x. */
@@ -28,7 +29,8 @@
 typedef struct game_view {
   map_memory_t memory; /* what the player has seen of this level */
   bool reveal;         /* draw the true level, every monster on it */
-  bool colour;         /* put colour on after drawing */
+  bool looks;          /* lay the palette's looks on the cells after drawing */
+  palette_t palette;   /* how the cells look, once looks is set */
   uint32_t level;      /* the game's levels when last drawn; a new level is forgotten */
   bool repaint;        /* the next view_show draws the whole screen */
   bool unknown_key;    /* the last key meant nothing: an empty message line says where help is */
@@ -38,13 +40,14 @@ typedef struct game_view {
 
 QOVARN_BEGIN_C
 
-/* Sets v up after init_screen: colour when colour is allowed and the
- * screen has it; nothing seen yet. With colour false it asks nothing of
- * curses, so it may come before init_screen. */
-void view_init(game_view_t *v, bool reveal, bool colour);
+/* Sets v up with nothing seen yet and plain cells (see view_start_looks).
+ * It asks nothing of curses, so it may come before init_screen. */
+void view_init(game_view_t *v, bool reveal);
 
-/* Colour from now on, when the screen has it; after init_screen. */
-void view_start_colour(game_view_t *v);
+/* Looks from now on, after init_screen: colours for a background bg when
+ * colour is allowed and the screen has them; else attributes alone, so
+ * that cells out of sight and the player still stand apart. */
+void view_start_looks(game_view_t *v, bool colour, background_t bg);
 
 /* Takes in what the player sees of g now, as view_show does before it
  * draws, without drawing: a game played through without a screen (to

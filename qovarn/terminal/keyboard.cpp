@@ -12,6 +12,7 @@
 
 #include "draw_dungeon.h"
 #include "keys.h"
+#include "screen_place.h"
 #include "terminal.h"
 
 #include <curses.h> /* last: its macros break headers included after it */
@@ -46,9 +47,7 @@ bool keyboard_screen_fits(void)
 
 void keyboard_repaint(void)
 {
-  clearok(curscr, TRUE);
-  touchwin(stdscr);
-  refresh_screen();
+  screen_place_repaint();
 }
 
 /* The next key within timeout_ms (-1: however long it takes), as curses
@@ -72,7 +71,8 @@ static int read_key(int timeout_ms)
 
 int keyboard_wait_until_fits(void)
 {
-  WINDOW *notice = newwin(SCREEN_HEIGHT, SCREEN_WIDTH, 0, 0);
+  /* As large as curses's screen, so that nothing else of it shows. */
+  WINDOW *notice = newwin(0, 0, 0, 0);
   int ended = 0;
   for (;;) {
     int width = 0;

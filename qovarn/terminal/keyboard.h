@@ -16,8 +16,9 @@ QOVARN_BEGIN_C
 /* True when the terminal holds the whole screen, or its size is unknown. */
 bool keyboard_screen_fits(void);
 
-/* Sends the whole screen again, over whatever the terminal shows now: what
- * is drawn stays as it is. */
+/* Sends the whole screen again, over whatever the terminal shows now, at
+ * the centre of the terminal's size now (see screen_place_repaint): what is
+ * drawn stays as it is. */
 void keyboard_repaint(void);
 
 /* While the terminal is smaller than the screen, says so in a window of

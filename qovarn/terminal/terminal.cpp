@@ -17,6 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <cstring>
+#include <ctime>
+
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -41,6 +45,12 @@ static bool guarded;
 
 /* The first ending signal while they are deferred; 0 before any. */
 static volatile sig_atomic_t stopping;
+
+/* Room for the answers to the background query and keys typed with them;
+ * real answers take about 30 bytes each. */
+static constexpr size_t QUERY_BUFFER_SIZE = 256;
+static char typed_ahead[QUERY_BUFFER_SIZE];
+static size_t typed_ahead_length;
 
 static struct sigaction curses_resize;
 static volatile sig_atomic_t resizes;
@@ -239,6 +249,133 @@ void terminal_end_on_signals(void)
 int terminal_stopping_signal(void)
 {
   return static_cast<int>(stopping);
+}
+
+static long long monotonic_ms(void)
+{
+  struct timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+/* The escape that opens an answer. */
+static constexpr char ESC = '\033';
+
+/* Where the escape sequence at buffer[i] ends (one past it): an
+ * operating system command (ESC ], up to BEL or ESC \\), a control sequence
+ * (ESC [, up to its final byte), a key's ESC O and one byte, else the
+ * escape alone. 0 when the sequence is not whole yet. */
+static size_t sequence_end(const char *buffer, size_t length, size_t i)
+{
+  if (i + 1 >= length)
+    return 0;
+  const char kind = buffer[i + 1];
+  if (kind == ']') {
+    for (size_t j = i + 2; j < length; j++) {
+      if (buffer[j] == '\a')
+        return j + 1;
+      if (buffer[j] == ESC && j + 1 < length && buffer[j + 1] == '\\')
+        return j + 2;
+    }
+    return 0;
+  }
+  if (kind == '[') {
+    for (size_t j = i + 2; j < length; j++) {
+      if (buffer[j] >= 0x40 && buffer[j] <= 0x7e)
+        return j + 1;
+    }
+    return 0;
+  }
+  if (kind == 'O')
+    return i + 2 < length ? i + 3 : 0;
+  return i + 1;
+}
+
+/* Sorts what came in so far: true once the answer to the attributes
+ * request (ESC [ ? ... c) is in. The colour's answer (ESC ] 11 ;) goes to
+ * answer; a plain byte is a key typed, kept in typed_ahead. A key that
+ * sends an escape sequence (an arrow) is dropped: curses reads those only
+ * from the terminal, not given back. What is not whole yet stays in
+ * buffer, moved to its start, unless final. */
+static bool sort_answers(char *buffer, size_t *length, char *answer, size_t size,
+                         size_t *answer_length, bool final)
+{
+  static const char COLOUR_ANSWER[] = "\033]11;";
+  static const char ATTRIBUTES_ANSWER[] = "\033[?";
+  size_t i = 0;
+  bool done = false;
+  while (i < *length && !done) {
+    if (buffer[i] != ESC) {
+      if (typed_ahead_length < sizeof typed_ahead)
+        typed_ahead[typed_ahead_length++] = buffer[i];
+      i++;
+      continue;
+    }
+    const size_t end = sequence_end(buffer, *length, i);
+    if (end == 0) {
+      if (final)
+        i = *length;
+      break;
+    }
+    const char *seq = buffer + i;
+    const size_t n = end - i;
+    if (n >= sizeof COLOUR_ANSWER - 1 && memcmp(seq, COLOUR_ANSWER, sizeof COLOUR_ANSWER - 1) == 0 &&
+        n <= size) {
+      memcpy(answer, seq, n);
+      *answer_length = n;
+    }
+    done = n > sizeof ATTRIBUTES_ANSWER - 1 &&
+           memcmp(seq, ATTRIBUTES_ANSWER, sizeof ATTRIBUTES_ANSWER - 1) == 0 && seq[n - 1] == 'c';
+    i = end;
+  }
+  memmove(buffer, buffer + i, *length - i);
+  *length -= i;
+  return done;
+}
+
+size_t terminal_ask_background(char *answer, size_t size, int timeout_ms)
+{
+  typed_ahead_length = 0;
+  struct termios before;
+  if (tcgetattr(STDIN_FILENO, &before) != 0)
+    return 0;
+  struct termios raw = before;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
+    return 0;
+  static const char QUESTION[] = "\033]11;?\033\\\033[c";
+  size_t answer_length = 0;
+  if (write(STDOUT_FILENO, QUESTION, sizeof QUESTION - 1) == static_cast<ssize_t>(sizeof QUESTION - 1)) {
+    char buffer[QUERY_BUFFER_SIZE];
+    size_t length = 0;
+    const long long start = monotonic_ms();
+    bool done = false;
+    for (long long left = timeout_ms; !done && left > 0;
+         left = timeout_ms - (monotonic_ms() - start)) {
+      struct pollfd in = {.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+      const int ready = poll(&in, 1, static_cast<int>(left));
+      if (ready <= 0)
+        continue; /* the time is up, or a signal came: the loop tells */
+      if (!(in.revents & POLLIN))
+        break;
+      const ssize_t n = read(STDIN_FILENO, buffer + length, sizeof buffer - length);
+      if (n <= 0)
+        break;
+      length += static_cast<size_t>(n);
+      done = sort_answers(buffer, &length, answer, size, &answer_length, length == sizeof buffer);
+    }
+    sort_answers(buffer, &length, answer, size, &answer_length, true);
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &before);
+  return answer_length;
+}
+
+const char *terminal_typed_ahead(size_t *length)
+{
+  *length = typed_ahead_length;
+  return typed_ahead;
 }
 
 static void count_resize(int sig, siginfo_t *info, void *context)

@@ -67,6 +67,24 @@ void terminal_end_on_signals(void);
  * none came. */
 int terminal_stopping_signal(void);
 
+/*
+ * Asks the terminal for its background colour: call it after terminal_guard
+ * and before curses starts. The question goes out with a request for the
+ * terminal's attributes, which terminals answer whether or not they know
+ * the first, so that the wait ends as soon as the second answer is in,
+ * or after timeout_ms when none comes. The first answer, when there is
+ * one, goes into answer (at most size bytes, as the terminal sent it) and
+ * its length is returned; 0 when the terminal gave none. The terminal's
+ * modes are as they were afterwards. Keys typed meanwhile are kept for
+ * terminal_typed_ahead, but for those that send an escape sequence (the
+ * arrows, say), which are lost.
+ */
+size_t terminal_ask_background(char *answer, size_t size, int timeout_ms);
+
+/* The keys typed while terminal_ask_background last waited, one byte
+ * each, in the order typed, for the game to read; their count in *length. */
+const char *terminal_typed_ahead(size_t *length);
+
 /* Counts the terminal's resizes (SIGWINCH) from now on, passing each on
  * to the handler already there, which is curses's own once curses is up:
  * call it after curses has started. */

@@ -96,7 +96,8 @@ std::string show(const Screen &screen)
   return failure << "screen read back:\n" << show(got);
 }
 
-TmuxScreen::TmuxScreen(const std::vector<std::string> &argv, const PaneOptions &pane)
+TmuxScreen::TmuxScreen(const std::vector<std::string> &argv, const PaneOptions &pane,
+                       const std::string &style)
     : own_("qovarn-screen"), dir_(pane.dir.empty() ? own_.path() : pane.dir),
       socket_(own_.path() + "/tmux.sock"),
       /* Nothing of the test's own terminal or tmux may steer tmux or curses
@@ -114,6 +115,8 @@ TmuxScreen::TmuxScreen(const std::vector<std::string> &argv, const PaneOptions &
                       << "set -g default-terminal " << PANE_TERM << "\n"
                       << "set -g default-shell /bin/sh\n"
                       << "set -g history-limit 0\n";
+  if (!style.empty())
+    std::ofstream(conf, std::ios::app) << "set -g window-style '" << style << "'\n";
 
   std::string program;
   for (const std::string &a : argv) {
@@ -193,23 +196,35 @@ void apply_sgr(const std::string &params, StyledCell *cell)
     codes.push_back(p.empty() ? 0 : std::atoi(p.c_str()));
   if (codes.empty())
     codes.push_back(0);
-  for (int c : codes) {
+  for (size_t i = 0; i < codes.size(); i++) {
+    const int c = codes[i];
     if (c == 0) {
       *cell = StyledCell{};
     } else if (c == 1) {
       cell->bold = true;
     } else if (c == 2) {
       cell->dim = true;
+    } else if (c == 7) {
+      cell->reverse = true;
     } else if (c == 22) {
       cell->bold = cell->dim = false;
+    } else if (c == 27) {
+      cell->reverse = false;
     } else if (c >= 30 && c <= 37) {
       cell->foreground = c - 30;
+    } else if ((c == 38 || c == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+      (c == 38 ? cell->foreground : cell->background) = codes[i + 2];
+      i += 2;
     } else if (c == 39) {
       cell->foreground = -1;
     } else if (c >= 40 && c <= 47) {
       cell->background = c - 40;
     } else if (c == 49) {
       cell->background = -1;
+    } else if (c >= 90 && c <= 97) {
+      cell->foreground = c - 90 + 8;
+    } else if (c >= 100 && c <= 107) {
+      cell->background = c - 100 + 8;
     }
   }
 }

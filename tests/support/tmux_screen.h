@@ -33,7 +33,8 @@ struct StyledCell {
   char ch = ' ';
   bool bold = false;
   bool dim = false;
-  int foreground = -1; /* 0 to 7 as the terminal's colours count them, -1 the default */
+  bool reverse = false;
+  int foreground = -1; /* 0 to 255 as the terminal's colours count them, -1 the default */
   int background = -1;
   bool operator==(const StyledCell &) const = default;
 };
@@ -49,8 +50,11 @@ struct PaneOptions {
 class TmuxScreen {
 public:
   /* Starts argv[0] with the rest of argv as its arguments; throws
-   * std::runtime_error when tmux cannot start it. */
-  explicit TmuxScreen(const std::vector<std::string> &argv, const PaneOptions &pane = {});
+   * std::runtime_error when tmux cannot start it. style, when given, is the
+   * pane's own colours as tmux's window-style has them ("bg=white"), which
+   * the pane then answers a program that asks. */
+  explicit TmuxScreen(const std::vector<std::string> &argv, const PaneOptions &pane = {},
+                      const std::string &style = "");
   ~TmuxScreen();
   TmuxScreen(const TmuxScreen &) = delete;
   TmuxScreen &operator=(const TmuxScreen &) = delete;
@@ -61,7 +65,7 @@ public:
   Screen capture() const;
 
   /* The pane with the attributes of every cell, read from the escape
-   * sequences of capture-pane -e: bold, dim and the eight basic colours;
+   * sequences of capture-pane -e: bold, dim, reverse and the 256 colours;
    * anything else is ignored. raw, when given, receives the text as tmux
    * sent it. */
   StyledScreen capture_styled(std::string *raw = nullptr) const;
