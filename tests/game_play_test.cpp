@@ -1845,7 +1845,7 @@ TEST(Program, HelpNamesEveryOptionAndVersionPrintsOneLine)
   EXPECT_EQ(help.err, "");
   for (const char *option :
        {"--seed N", "--monsters N", "--load", "--save", "--record FILE", "--replay FILE",
-        "--export-html FILE PAGE", "--reveal", "--scores", "--discard", "-h, --help", "--version"})
+        "--export-html FILE PAGE", "--reveal", "--light, --dark", "--scores", "--discard", "-h, --help", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
   const RunResult short_help = run_without_terminal(dir, "-h");

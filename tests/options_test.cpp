@@ -124,6 +124,32 @@ TEST(Options, ReadsEachOption)
   }
 }
 
+TEST(Options, TheLaterOfLightAndDarkCounts)
+{
+  struct Row {
+    const char *name;
+    std::vector<std::string> args;
+    bool light, dark;
+  };
+  const Row rows[] = {
+      {"neither", {}, false, false},
+      {"light", {"--light"}, true, false},
+      {"dark", {"--dark"}, false, true},
+      {"light, then dark", {"--light", "--seed", "1", "--dark"}, false, true},
+      {"dark, then light", {"--dark", "--light"}, true, false},
+      {"with a replay", {"--replay", "game.rec", "--light"}, true, false},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Args a(r.args);
+    options_t o;
+    char error[256];
+    ASSERT_TRUE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error)) << error;
+    EXPECT_EQ(o.light, r.light);
+    EXPECT_EQ(o.dark, r.dark);
+  }
+}
+
 TEST(Options, RefusesWhatItCannotRead)
 {
   struct Row {
