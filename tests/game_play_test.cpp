@@ -1656,7 +1656,7 @@ TEST(View, EveryCellIsLegibleOnALightOrADarkBackground)
                                        background));
       if (c.player) {
         EXPECT_EQ(c.look.foreground, -1) << "the player in a colour of ours";
-        EXPECT_TRUE(c.look.bold);
+        EXPECT_TRUE(c.look.bold || c.look.reverse);
       }
       /* Dim darkens: on a light background it draws nothing apart; on a
        * dark one it is how memory looks, its colour kept. */

@@ -87,7 +87,7 @@ static palette_t plain_palette(bool dim_shows)
   const cell_look_t bold = {.colour = LOOK_DEFAULT, .attrs = LOOK_BOLD};
   p.colour = false;
   p.sight = dim_shows ? plain : bold;
-  p.player = dim_shows ? bold : cell_look_t{.colour = LOOK_DEFAULT, .attrs = LOOK_BOLD | LOOK_REVERSE};
+  p.player = dim_shows ? bold : cell_look_t{.colour = LOOK_DEFAULT, .attrs = LOOK_REVERSE};
   p.stairs = p.sight;
   for (cell_look_t &m : p.monsters)
     m = p.sight;
@@ -108,8 +108,7 @@ palette_t palette_for(background_t bg, int colours, bool has_dim)
   /* Where the tunnelling wanderers are the terminal's own colour in bold,
    * the player is reversed as well, to stay unlike anyone else. */
   p.player = {.colour = LOOK_DEFAULT,
-              .attrs = static_cast<uint8_t>(hues[0].tunnelling == DEFAULT ? LOOK_BOLD | LOOK_REVERSE
-                                                                          : LOOK_BOLD)};
+              .attrs = static_cast<uint8_t>(hues[0].tunnelling == DEFAULT ? LOOK_REVERSE : LOOK_BOLD)};
   p.sight = {.colour = LOOK_DEFAULT, .attrs = 0};
   const int16_t stairs = !light ? CYAN : colours >= FULL_COLOURS ? CUBE_TEAL : DEFAULT;
   p.stairs = {.colour = stairs, .attrs = LOOK_BOLD};
