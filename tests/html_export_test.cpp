@@ -35,6 +35,7 @@
 #include "seed_search.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
+#include "xterm_palette.h"
 
 #include <curses.h> /* last: its macros break headers included after it */
 
@@ -498,6 +499,125 @@ TEST(ExportHtml, TheControlsStepPlayAndSeek)
   EXPECT_TRUE(slow == "#0" || slow == "#1") << slow;
 }
 
+TEST(ExportHtml, WhilePlayingTheAddressFollowsAtABoundedRateAndAtOnceOnPause)
+{
+  /* 15 s at 4x, a key every 20 ms: 750 screens, far more changes of the
+   * address than a browser takes in that time (it stops at about 200 in
+   * 10 s, and the address then names an old screen). The page's time runs
+   * as fast as the browser can run it, which makes the changes come all
+   * the faster. A key that means nothing is a screen of its own, and a
+   * recording cut short of its end may hold as many as it likes. */
+  std::string text = recording_text(1, 1, std::vector<int>(1000, 'x'));
+  text.erase(text.size() - std::string("end\n").size());
+  TempDir dir;
+  dir.write("long.rec", text);
+  ASSERT_EQ(export_page(dir, "long.rec", "long.html").status, 0);
+  BrowserPage b;
+  b.open(file_url(dir.path() + "/long.html", 0));
+  b.evaluate("window.changes = 0; { const change = history.replaceState.bind(history);"
+             "  history.replaceState = (...a) => { changes++; return change(...a); }; }");
+  b.evaluate("const v = document.getElementById('speed'); v.value = '20'; "
+             "v.dispatchEvent(new Event('change'))");
+  b.press(" ");
+  b.let_time_pass(15000);
+  const int shown = b.evaluate("Number(document.getElementById('seek').value)").get<int>();
+  EXPECT_GT(shown, 600) << "4x plays about 50 screens a second";
+  const int named = std::stoi(fragment(b).substr(1));
+  EXPECT_LE(named, shown);
+  EXPECT_GE(named, shown - 30) << "the address lags the screen by more than half a second";
+  EXPECT_LE(b.evaluate("changes").get<int>(), 32) << "more than two changes a second";
+  /* Paused, it names the screen shown at once; so does a step. */
+  b.press(" ");
+  EXPECT_EQ(fragment(b), "#" + std::to_string(shown));
+  b.press("ArrowRight");
+  EXPECT_EQ(fragment(b), "#" + std::to_string(shown + 1));
+}
+
+/* The box of an element of the page: left, top, right, bottom. */
+std::vector<double> box_of(BrowserPage &b, const std::string &selector)
+{
+  return b
+      .evaluate("(() => { const r = document.querySelector('" + selector +
+                "').getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })()")
+      .get<std::vector<double>>();
+}
+
+TEST(ExportHtml, TheScreenFitsAPhoneAndGrowsCentredInALargeWindow)
+{
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty());
+  ExportedPage page(game);
+  struct Row {
+    const char *name;
+    int width, height;
+    bool touch;
+    double least_width; /* of the screen */
+  };
+  const Row rows[] = {
+      {"a phone", 390, 844, true, 300},
+      {"a large window", 1920, 1080, false, 1000},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    BrowserPage b;
+    b.set_window(r.width, r.height, r.touch);
+    b.open(file_url(page.path(), 3));
+    EXPECT_LE(b.evaluate("document.scrollingElement.scrollWidth").get<int>(), r.width)
+        << "the page scrolls sideways";
+    const std::vector<double> screen = box_of(b, "#screen");
+    EXPECT_GE(screen[0], 0);
+    EXPECT_GE(screen[1], 0);
+    EXPECT_LE(screen[2], r.width);
+    EXPECT_LE(screen[3], r.height) << "the screen's last row is out of sight";
+    EXPECT_GE(screen[2] - screen[0], r.least_width);
+    EXPECT_NEAR(screen[0], r.width - screen[2], 2) << "not centred";
+    EXPECT_TRUE(b.evaluate("(() => { const s = document.getElementById('screen');"
+                           "  return s.scrollWidth <= s.clientWidth; })()")
+                    .get<bool>())
+        << "the screen's rows are cut";
+    /* Every control is a target a finger can hit, and in sight. */
+    for (const char *control : {"#play", "#back", "#forward", "#seek", "#speed"}) {
+      SCOPED_TRACE(control);
+      const std::vector<double> c = box_of(b, control);
+      EXPECT_GE(c[2] - c[0], 44);
+      EXPECT_GE(c[3] - c[1], 44);
+      EXPECT_LE(c[2], r.width);
+      EXPECT_LE(c[3], r.height);
+    }
+  }
+}
+
+TEST(ExportHtml, TheControlsHaveNamesAndStayPut)
+{
+  /* A game of one monster, so that the title says so in the singular. */
+  TempDir dir;
+  std::string text = recording_text(7, 1, std::vector<int>(12, 'x'));
+  text.erase(text.size() - std::string("end\n").size());
+  dir.write("one.rec", text);
+  ASSERT_EQ(export_page(dir, "one.rec", "one.html").status, 0);
+  BrowserPage b;
+  const std::string page = dir.path() + "/one.html";
+  b.open(file_url(page, 0));
+  EXPECT_EQ(b.evaluate("document.title"), "qovarn: seed 7, 1 monster");
+  EXPECT_EQ(b.evaluate("document.querySelector('h1').textContent"), "qovarn: seed 7, 1 monster");
+  EXPECT_EQ(b.evaluate("document.querySelectorAll('main').length"), 1);
+  EXPECT_EQ(b.evaluate("document.getElementById('about').textContent"),
+            "qovarn, seed 7, 1 monster, a new level: 12 keys, cut short.");
+  for (const char *button : {"back", "forward"})
+    EXPECT_NE(b.evaluate(std::string("document.getElementById('") + button +
+                         "').getAttribute('aria-label') || ''"),
+              "")
+        << button;
+  const std::string valuetext = "document.getElementById('seek').getAttribute('aria-valuetext')";
+  EXPECT_EQ(b.evaluate(valuetext), "Screen 0 of 13");
+  const std::vector<double> counter = box_of(b, "#position");
+  const std::vector<double> speed = box_of(b, "#speed");
+  b.press("End");
+  EXPECT_EQ(b.evaluate(valuetext), "Screen 13 of 13");
+  EXPECT_EQ(box_of(b, "#position"), counter) << "the counter changed its width";
+  EXPECT_EQ(box_of(b, "#speed"), speed) << "the controls moved";
+}
+
 /* The names in dir, for a check that nothing was left there. */
 std::set<std::string> names_in(const std::string &dir)
 {
@@ -804,12 +924,14 @@ TEST(HtmlPage, FramesComeBackCellForCellWithTheirLooks)
   }
   EXPECT_EQ(b.evaluate("document.title"), "frames <&>");
   EXPECT_EQ(b.evaluate("document.getElementById('about').textContent"), "a caption </p> & more");
-  /* The looks are drawn: bold red on blue, as the terminal's colours 1 and 4. */
+  /* The looks are drawn: bold red on blue, on a dark page the bright red
+   * (colour 9) on blue (colour 4) of its palette. */
+  b.prefer_colour_scheme("dark");
   b.open(file_url(path, 0));
   EXPECT_EQ(
       b.evaluate("(() => { const s = getComputedStyle(document.querySelector('#screen span'));"
                  "  return [s.color, s.backgroundColor, s.fontWeight]; })()"),
-      nlohmann::json({"rgb(205, 0, 0)", "rgb(64, 64, 238)", "700"}));
+      nlohmann::json({"rgb(255, 95, 95)", "rgb(76, 76, 255)", "700"}));
 }
 
 TEST(HtmlPage, AnyFrameOfAVeryLongPageIsShownWhole)
@@ -843,6 +965,80 @@ TEST(HtmlPage, AnyFrameOfAVeryLongPageIsShownWhole)
   }
   b.press("ArrowLeft");
   EXPECT_EQ(page_rows(b)[5].substr(10, 12), "frame 69999 ");
+}
+
+/* The colour of a CSS rgb() or rgba() value. */
+Rgb rgb_of(const std::string &css)
+{
+  Rgb c = {0, 0, 0};
+  EXPECT_EQ(sscanf(css.c_str(), "rgb%*[a](%d, %d, %d", &c.r, &c.g, &c.b) +
+                sscanf(css.c_str(), "rgb(%d, %d, %d", &c.r, &c.g, &c.b),
+            3)
+      << css;
+  return c;
+}
+
+TEST(HtmlPage, BoldIsTheBrightColourAndEveryColourShowsInEitherScheme)
+{
+  /* Row y holds colour y (0 to 15) in three looks: plain, bold, dim; row
+   * 16 the terminal's own colour reversed, bold and dim. Bold shows colours
+   * 0 to 7 as terminals do, as the bright 8 to 15; and every look, light or
+   * dark as the visitor's system prefers, at least 3:1 against its
+   * background, as is all the page's own text. */
+  frame_t f = blank_frame();
+  const uint8_t attrs[] = {0, CELL_BOLD, CELL_DIM};
+  for (int y = 0; y < 17; y++) {
+    for (int a = 0; a < 3; a++) {
+      const uint8_t look = y == 16 && a == 0 ? CELL_REVERSE : attrs[a];
+      f.cells[y][a] = {
+          .ch = 'x', .attrs = look, .fg = static_cast<int16_t>(y < 16 ? y : -1), .bg = -1};
+    }
+  }
+  TempDir dir;
+  const std::string path = dir.path() + "/colours.html";
+  {
+    FILE *out = fopen(path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    html_page_t *p = html_page_begin(out, "colours");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(html_page_add_frame(p, &f));
+    EXPECT_TRUE(html_page_finish(p, "colours"));
+    ASSERT_EQ(fclose(out), 0);
+  }
+  for (const char *scheme : {"light", "dark"}) {
+    SCOPED_TRACE(scheme);
+    BrowserPage b;
+    b.prefer_colour_scheme(scheme);
+    b.open(file_url(path, 0));
+    /* [colour, background] of each span, in order: row by row, plain,
+     * bold, dim. */
+    const auto spans = b.evaluate("[...document.querySelectorAll('#screen span')].map((n) => {"
+                                  "  const s = getComputedStyle(n);"
+                                  "  return [s.color, s.backgroundColor]; })")
+                           .get<std::vector<std::vector<std::string>>>();
+    ASSERT_EQ(spans.size(), 17u * 3);
+    const auto colour = [&](int y, int a) { return spans[static_cast<size_t>(y * 3 + a)][0]; };
+    for (int y = 0; y < 17; y++) {
+      for (int a = 0; a < 3; a++) {
+        SCOPED_TRACE("colour " + std::to_string(y) + ", look " + std::to_string(a));
+        const std::vector<std::string> &cell = spans[static_cast<size_t>(y * 3 + a)];
+        EXPECT_GE(contrast(rgb_of(cell[0]), rgb_of(cell[1])), 3.0) << cell[0] << " on " << cell[1];
+      }
+      if (y < 8) {
+        EXPECT_EQ(colour(y, 1), colour(y + 8, 0)) << "bold " << y << " is not bright";
+        EXPECT_NE(colour(y, 1), colour(y, 0));
+      }
+    }
+    const auto text = b.evaluate(
+                           "['h1', '#help', '#about', '#position', '#play'].map((q) => {"
+                           "  const n = document.querySelector(q); let bg = 'rgba(0, 0, 0, 0)';"
+                           "  for (let e = n; e && bg === 'rgba(0, 0, 0, 0)'; e = e.parentElement)"
+                           "    bg = getComputedStyle(e).backgroundColor;"
+                           "  return [q, getComputedStyle(n).color, bg]; })")
+                          .get<std::vector<std::vector<std::string>>>();
+    for (const std::vector<std::string> &t : text)
+      EXPECT_GE(contrast(rgb_of(t[1]), rgb_of(t[2])), 4.5) << t[0] << ": " << t[1] << " on " << t[2];
+  }
 }
 
 TEST(ScreenCapture, AFrameIsWhatTheLastRefreshShowed)

@@ -96,7 +96,8 @@ static bool write_page(const recording_t *r, const char *recording_path, game_t 
                        FILE *out, const char *out_path, char *error, size_t size)
 {
   char title[CAPTION_SIZE];
-  snprintf(title, sizeof title, "qovarn: seed %u, %u monsters", r->seed, r->monsters);
+  const char *monsters = r->monsters == 1 ? "monster" : "monsters";
+  snprintf(title, sizeof title, "qovarn: seed %u, %u %s", r->seed, r->monsters, monsters);
   html_page_t *page = html_page_begin(out, title);
   if (!page || !capture_screen_open(EXPORT_TERM)) {
     html_page_abandon(page);
@@ -114,8 +115,9 @@ static bool write_page(const recording_t *r, const char *recording_path, game_t 
   view_free(&view);
   capture_screen_close();
   char caption[CAPTION_SIZE];
-  snprintf(caption, sizeof caption, "qovarn, seed %u, %u monsters, %s level: %u keys, %s.", r->seed,
-           r->monsters, r->load ? "the saved" : "a new", r->key_count, outcome(g->state));
+  snprintf(caption, sizeof caption, "qovarn, seed %u, %u %s, %s level: %u %s, %s.", r->seed,
+           r->monsters, monsters, r->load ? "the saved" : "a new", r->key_count,
+           r->key_count == 1 ? "key" : "keys", outcome(g->state));
   const bool finished = html_page_finish(page, caption);
   const int write_error = errno;
   if (!drawn)

@@ -139,13 +139,15 @@ static void put_html_text(FILE *out, const char *text, size_t length)
 }
 
 /* Writes what a word of the page's files other than the page's own parts
- * stands for: a shared number, the choices of speed, the styles or the
- * script. False when word (of length bytes) is none of them. */
-static bool put_word(FILE *out, const char *word, size_t length);
+ * stands for: a shared number, the choices of speed, the styles, the
+ * script or the title, which the page's head and its heading both show.
+ * False when word (of length bytes) is none of them. */
+static bool put_word(FILE *out, const char *word, size_t length, const char *title);
 
 /* Writes text, each word written in, up to the word stop (null: to the
  * end); returns what follows stop, or null at the end. */
-static const char *put_until(FILE *out, const char *text, const char *stop)
+static const char *put_until(FILE *out, const char *text, const char *stop,
+                             const char *title = "")
 {
   for (const char *at = text;;) {
     const char *mark = strchr(at, WORD_MARK);
@@ -158,7 +160,7 @@ static const char *put_until(FILE *out, const char *text, const char *stop)
       at = word + length + 1;
       if (stop && strlen(stop) == length && strncmp(word, stop, length) == 0)
         return at;
-      if (!put_word(out, word, length))
+      if (!put_word(out, word, length, title))
         fwrite(mark, 1, length + 2, out);
       continue;
     }
@@ -172,7 +174,7 @@ static bool is_word(const char *word, size_t length, const char *name)
   return strlen(name) == length && strncmp(word, name, length) == 0;
 }
 
-static bool put_word(FILE *out, const char *word, size_t length)
+static bool put_word(FILE *out, const char *word, size_t length, const char *title)
 {
   for (const shared_number_t &n : SHARED_NUMBERS) {
     if (is_word(word, length, n.word)) {
@@ -180,7 +182,9 @@ static bool put_word(FILE *out, const char *word, size_t length)
       return true;
     }
   }
-  if (is_word(word, length, "DIGITS")) {
+  if (is_word(word, length, "TITLE")) {
+    put_html_text(out, title, strlen(title));
+  } else if (is_word(word, length, "DIGITS")) {
     fputs(DIGITS, out);
   } else if (is_word(word, length, "SPEEDS")) {
     for (const speed_t &sp : SPEEDS)
@@ -201,9 +205,7 @@ static bool put_word(FILE *out, const char *word, size_t length)
  * first shows. */
 static void put_head(html_page_t *p, const frame_t *f)
 {
-  const char *at = put_until(p->out, PAGE_TEMPLATE, "TITLE");
-  put_html_text(p->out, p->title, strlen(p->title));
-  at = put_until(p->out, at, "SCREEN");
+  const char *at = put_until(p->out, PAGE_TEMPLATE, "SCREEN", p->title);
   for (int y = 0; y < SCREEN_HEIGHT; y++) {
     char row[SCREEN_WIDTH];
     for (int x = 0; x < SCREEN_WIDTH; x++)

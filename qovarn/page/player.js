@@ -8,7 +8,6 @@
   const SNAPSHOT_EVERY = Math.max(64, Math.ceil(FRAMES.length / MAX_SNAPSHOTS));
   const DIGITS = "$DIGITS$";
   const BOLD = $CELL_BOLD$, DIM = $CELL_DIM$, REVERSE = $CELL_REVERSE$, UNDERLINE = $CELL_UNDERLINE$, BLINK = $CELL_BLINK$, ITALIC = $CELL_ITALIC$;
-  const DEFAULT_FG = "#d0d0d0", DEFAULT_BG = "#000000";
 
   const digitValue = new Int16Array(128).fill(-1);
   for (let i = 0; i < DIGITS.length; i++) digitValue[DIGITS.charCodeAt(i)] = i;
@@ -45,31 +44,64 @@
     return { chars: chars, looks: looks };
   }
 
-  /* The terminal's 256 colours: 16 named, a 6 x 6 x 6 cube, 24 greys. */
-  const PALETTE = ["#000000", "#cd0000", "#00cd00", "#cdcd00", "#4040ee", "#cd00cd", "#00cdcd",
-    "#e5e5e5", "#7f7f7f", "#ff0000", "#00ff00", "#ffff00", "#5c5cff", "#ff00ff", "#00ffff",
-    "#ffffff"];
+  /* The terminal's 256 colours: 16 named, a 6 x 6 x 6 cube, 24 greys. The
+   * 16 are the common terminal's, tuned for each background so that every
+   * one of them, bright or dim, shows at least 3:1 against it: on a dark
+   * page black is a grey and blue lighter; on a light one the pale colours
+   * are deep and white is grey. The cube and the greys are as they are. */
+  const NAMED = {
+    dark: { fg: "#d0d0d0", bg: "#000000", colours: ["#6c6c6c", "#e23c3c", "#00cd00", "#cdcd00",
+      "#4c4cff", "#d040d0", "#00cdcd", "#e5e5e5", "#8a8a8a", "#ff5f5f", "#00ff00", "#ffff00",
+      "#8080ff", "#ff40ff", "#00ffff", "#ffffff"] },
+    light: { fg: "#000000", bg: "#ffffff", colours: ["#000000", "#c00000", "#007a00", "#7a6000",
+      "#0000ee", "#b000b0", "#007a7a", "#595959", "#767676", "#e00000", "#009900", "#a07800",
+      "#4c4cff", "#e000e0", "#009a9a", "#333333"] },
+  };
   const hex = (v) => v.toString(16).padStart(2, "0");
   const level = (v) => (v === 0 ? 0 : 55 + 40 * v);
+  const CUBE_AND_GREYS = [];
   for (let i = 0; i < 216; i++)
-    PALETTE.push("#" + hex(level(Math.floor(i / 36))) + hex(level(Math.floor(i / 6) % 6)) +
+    CUBE_AND_GREYS.push("#" + hex(level(Math.floor(i / 36))) + hex(level(Math.floor(i / 6) % 6)) +
       hex(level(i % 6)));
-  for (let i = 0; i < 24; i++) PALETTE.push("#" + hex(8 + 10 * i).repeat(3));
+  for (let i = 0; i < 24; i++) CUBE_AND_GREYS.push("#" + hex(8 + 10 * i).repeat(3));
 
-  /* Halfway from colour a to colour b: dim text. */
-  function toward(a, b) {
-    let mixed = "#";
-    for (let i = 1; i < 7; i += 2)
-      mixed += hex(Math.round((parseInt(a.substr(i, 2), 16) + parseInt(b.substr(i, 2), 16)) / 2));
-    return mixed;
+  const channels = (c) => [1, 3, 5].map((i) => parseInt(c.substr(i, 2), 16));
+  function luminance(c) {
+    const [r, g, b] = channels(c).map((v) => {
+      const s = v / 255;
+      return s <= 0.04045 ? s / 12.92 : Math.pow((s + 0.055) / 1.055, 2.4);
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  }
+  function contrast(a, b) {
+    const la = luminance(a), lb = luminance(b);
+    return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+  }
+  /* Colour a moved part of the way t to colour b. */
+  function toward(a, b, t) {
+    const ca = channels(a), cb = channels(b);
+    return "#" + ca.map((v, i) => hex(Math.round(v + (cb[i] - v) * t))).join("");
+  }
+  /* Dim text: halfway to its background, or as far as it stays 3:1. */
+  const LEAST_CONTRAST = 3;
+  function dimmed(fg, bg) {
+    for (let t = 0.5; t > 0; t -= 0.05) {
+      const d = toward(fg, bg, t);
+      if (contrast(d, bg) >= LEAST_CONTRAST) return d;
+    }
+    return fg;
   }
 
-  function rule(look) {
+  /* A look as styles on the page's scheme: bold shows colours 0 to 7 as
+   * their bright twins, as terminals draw it. */
+  function rule(look, scheme) {
     const attrs = look[0];
-    let fg = look[1] < 0 ? DEFAULT_FG : PALETTE[look[1]];
-    let bg = look[2] < 0 ? DEFAULT_BG : PALETTE[look[2]];
+    const colour = (n) => (n < 16 ? scheme.colours[n] : CUBE_AND_GREYS[n - 16]);
+    const bright = attrs & BOLD && look[1] >= 0 && look[1] < 8 ? 8 : 0;
+    let fg = look[1] < 0 ? scheme.fg : colour(look[1] + bright);
+    let bg = look[2] < 0 ? scheme.bg : colour(look[2]);
     if (attrs & REVERSE) [fg, bg] = [bg, fg];
-    let css = "color:" + (attrs & DIM ? toward(fg, bg) : fg) + ";background:" + bg + ";";
+    let css = "color:" + (attrs & DIM ? dimmed(fg, bg) : fg) + ";background:" + bg + ";";
     if (attrs & BOLD) css += "font-weight:bold;";
     if (attrs & UNDERLINE) css += "text-decoration:underline;";
     if (attrs & ITALIC) css += "font-style:italic;";
@@ -77,8 +109,14 @@
     return css;
   }
   const sheet = document.createElement("style");
-  sheet.textContent = LOOKS.map((look, i) => ".k" + i + "{" + rule(look) + "}").join("\n");
   document.head.appendChild(sheet);
+  const prefersLight = window.matchMedia("(prefers-color-scheme: light)");
+  function drawLooks() {
+    const scheme = prefersLight.matches ? NAMED.light : NAMED.dark;
+    sheet.textContent = LOOKS.map((look, i) => ".k" + i + "{" + rule(look, scheme) + "}").join("\n");
+  }
+  drawLooks();
+  prefersLight.addEventListener("change", drawLooks);
 
   const screen = document.getElementById("screen");
   const playButton = document.getElementById("play");
@@ -87,6 +125,8 @@
   const speed = document.getElementById("speed");
   const last = FRAMES.length - 1;
   seek.max = last;
+  /* As wide as the widest count, so that the controls stay put. */
+  position.style.minWidth = String(last).length * 2 + 3 + "ch";
 
   function escaped(code) {
     return code === 38 ? "&amp;" : code === 60 ? "&lt;" : code === 62 ? "&gt;"
@@ -112,36 +152,61 @@
 
   let shown = -1;
   let timer = null;
+  /* While playing, the address follows the screen at most this often:
+   * browsers stop taking changes of the address made much faster (about
+   * 200 in 10 s), and it would then name another screen. */
+  const ADDRESS_EVERY_MS = 500;
+  let addressTimer = null;
+  let addressTime = -Infinity;
 
   function frameNamed(hash) {
     const m = /^#(\d+)$/.exec(hash);
     return m ? Math.min(Number(m[1]), last) : 0;
   }
 
-  function go(f) {
+  /* The address names the screen shown, from now on. */
+  function address() {
+    clearTimeout(addressTimer);
+    addressTimer = null;
+    addressTime = performance.now();
+    if (location.hash === "#" + shown) return;
+    try {
+      history.replaceState(null, "", "#" + shown);
+    } catch (e) {
+      location.replace("#" + shown);
+    }
+  }
+  /* The address follows in a while, no sooner than ADDRESS_EVERY_MS after
+   * it last changed. */
+  function addressSoon() {
+    if (addressTimer !== null) return;
+    const wait = addressTime + ADDRESS_EVERY_MS - performance.now();
+    if (wait <= 0) address();
+    else addressTimer = setTimeout(address, wait);
+  }
+
+  /* Shows frame f; the address follows at once, or, while playing, soon. */
+  function go(f, playing) {
     f = Math.max(0, Math.min(last, f));
     if (f !== shown) {
       shown = f;
       render(screenAt(f));
     }
     seek.value = f;
+    seek.setAttribute("aria-valuetext", "Screen " + f + " of " + last);
     position.textContent = f + " / " + last;
-    if (location.hash !== "#" + f) {
-      try {
-        history.replaceState(null, "", "#" + f);
-      } catch (e) {
-        location.replace("#" + f);
-      }
-    }
+    if (playing) addressSoon();
+    else address();
   }
 
   function pause() {
     clearTimeout(timer);
     timer = null;
     playButton.textContent = "Play";
+    address();
   }
   function tick() {
-    go(shown + 1);
+    go(shown + 1, true);
     if (shown === last) pause();
     else timer = setTimeout(tick, Number(speed.value));
   }

@@ -168,6 +168,8 @@ void BrowserPage::handle_event(const nlohmann::json &message)
   const std::string method = message.value("method", "");
   if (method == "Page.loadEventFired")
     loaded_ = true;
+  else if (method == "Emulation.virtualTimeBudgetExpired")
+    time_passed_ = true;
   else if (method == "Network.requestWillBeSent")
     requests_.push_back(message.at("params").at("request").at("url").get<std::string>());
 }
@@ -221,6 +223,27 @@ nlohmann::json BrowserPage::evaluate(const std::string &expression)
   if (result.contains("exceptionDetails"))
     throw std::runtime_error(expression + " threw: " + result.at("exceptionDetails").dump());
   return result.at("result").value("value", nlohmann::json());
+}
+
+void BrowserPage::set_window(int width, int height, bool touch)
+{
+  call("Emulation.setDeviceMetricsOverride",
+       {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", touch}});
+  call("Emulation.setTouchEmulationEnabled", {{"enabled", touch}});
+}
+
+void BrowserPage::prefer_colour_scheme(const std::string &scheme)
+{
+  call("Emulation.setEmulatedMedia",
+       {{"features", nlohmann::json::array({{{"name", "prefers-color-scheme"}, {"value", scheme}}})}});
+}
+
+void BrowserPage::let_time_pass(int ms)
+{
+  time_passed_ = false;
+  call("Emulation.setVirtualTimePolicy", {{"policy", "advance"}, {"budget", ms}});
+  while (!time_passed_)
+    handle_event(next_message());
 }
 
 void BrowserPage::press(const std::string &key)

@@ -39,6 +39,19 @@ public:
    * "ArrowRight", "Home", "End". */
   void press(const std::string &key);
 
+  /* Makes the tab a window of width x height CSS pixels; touch makes it a
+   * phone's: touch events, and the page laid out as on a phone. Holds for
+   * the pages opened after it too. */
+  void set_window(int width, int height, bool touch);
+
+  /* Makes the page's system prefer "light" or "dark" (prefers-color-scheme). */
+  void prefer_colour_scheme(const std::string &scheme);
+
+  /* Lets ms of the page's time pass, its timers running as they would, as
+   * fast as the browser can run them; the page's time then stands still
+   * (its timers wait) until the next call. */
+  void let_time_pass(int ms);
+
   /* Every URL the page has asked for since it was opened, the page's own
    * document first. */
   const std::vector<std::string> &requests() const { return requests_; }
@@ -60,6 +73,7 @@ private:
   int next_id_ = 1;
   std::string session_;
   bool loaded_ = false;
+  bool time_passed_ = false;
   std::vector<std::string> requests_;
 };
 
