@@ -833,7 +833,9 @@ TEST(Play, TheScreenStandsAtTheCentreOfTheTerminalWhateverLinesAndColumnsSay)
     ASSERT_EQ(centred(s, r.width, r.height), want) << show(s);
     Shown now = {.game = want, .help = {}, .history = {},
                  .looks = centred_cells(t.capture_styled(), r.width, r.height)};
-    for (auto [key, screen] : {std::pair{"?", &Shown::help}, std::pair{"C-p", &Shown::history}}) {
+    for (const auto &[key, member] :
+         {std::pair{"?", &Shown::help}, std::pair{"C-p", &Shown::history}}) {
+      Screen Shown::*const screen = member; /* a lambda may not take a binding */
       t.send_keys({key});
       s = t.wait_for([&](const Screen &n) {
         const std::optional<Screen> inner = centred(n, r.width, r.height);

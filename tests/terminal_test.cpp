@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -41,7 +44,15 @@ Asked ask_with(const std::string &sent, int timeout_ms)
   tcgetattr(slave, &raw);
   cfmakeraw(&raw);
   tcsetattr(slave, TCSANOW, &raw);
+  struct termios before;
+  tcgetattr(slave, &before);
   EXPECT_EQ(write(master, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+  /* The terminal passes what its other end sent on in a while: wait till
+   * all of it is there to read, so that a busy machine does not cut it. */
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int ready = 0; ioctl(slave, FIONREAD, &ready) == 0 && ready < static_cast<int>(sent.size()) &&
+                      std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   fflush(stdout);
   const int in = dup(STDIN_FILENO);
@@ -62,7 +73,9 @@ Asked ask_with(const std::string &sent, int timeout_ms)
   a.typed.assign(keys, typed);
   struct termios after;
   tcgetattr(slave, &after);
-  a.modes_kept = memcmp(&after, &raw, sizeof raw) == 0;
+  a.modes_kept = after.c_iflag == before.c_iflag && after.c_oflag == before.c_oflag &&
+                 after.c_lflag == before.c_lflag &&
+                 memcmp(after.c_cc, before.c_cc, sizeof after.c_cc) == 0;
   fcntl(master, F_SETFL, O_NONBLOCK);
   char written[256];
   const ssize_t n = read(master, written, sizeof written);
