@@ -27,8 +27,8 @@ typedef struct options {
   const char *replay_path; /* null when not replaying */
   const char *export_path; /* the recording to make a web page of; null when none */
   const char *page_path;   /* where that page goes */
-  bool light; /* --light, the later of it and --dark */
-  bool dark;  /* --dark, the later of it and --light */
+  bool light;              /* --light, the later of it and --dark */
+  bool dark;               /* --dark, the later of it and --light */
 } options_t;
 
 QOVARN_BEGIN_C

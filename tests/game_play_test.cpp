@@ -831,7 +831,9 @@ TEST(Play, TheScreenStandsAtTheCentreOfTheTerminalWhateverLinesAndColumnsSay)
     };
     Screen s = t.wait_for(shows(want));
     ASSERT_EQ(centred(s, r.width, r.height), want) << show(s);
-    Shown now = {.game = want, .help = {}, .history = {},
+    Shown now = {.game = want,
+                 .help = {},
+                 .history = {},
                  .looks = centred_cells(t.capture_styled(), r.width, r.height)};
     for (const auto &[key, member] :
          {std::pair{"?", &Shown::help}, std::pair{"C-p", &Shown::history}}) {
@@ -995,9 +997,8 @@ TEST(Resize, DownAndBackGivesTheScreenOfATwinNeverResized)
       if (i == 1) {
         /* Grown, the screen moves to the new centre; shrunk, back. */
         resized.resize(121, 41);
-        const Screen grown = resized.wait_for([&](const Screen &now) {
-          return centred(now, 121, 41) == seen;
-        });
+        const Screen grown =
+            resized.wait_for([&](const Screen &now) { return centred(now, 121, 41) == seen; });
         EXPECT_EQ(centred(grown, 121, 41), seen) << show(grown);
         resized.resize(SCREEN_WIDTH, SCREEN_HEIGHT);
         EXPECT_TRUE(screen_is(resized.wait_for(seen), seen));
@@ -1554,7 +1555,8 @@ void expect_memory_and_player_stand_apart(const std::vector<MapCell> &cells)
     }
   }
   EXPECT_GT(remembered, 100);
-  const auto player = std::find_if(cells.begin(), cells.end(), [](const MapCell &c) { return c.player; });
+  const auto player =
+      std::find_if(cells.begin(), cells.end(), [](const MapCell &c) { return c.player; });
   ASSERT_NE(player, cells.end());
   for (const MapCell &c : cells) {
     if (!c.player && c.look == player->look) {
@@ -1624,15 +1626,16 @@ TEST(View, EveryCellIsLegibleOnALightOrADarkBackground)
   /* A staircase and monsters of two kinds in sight, once the player has
    * rested a while. */
   constexpr uint32_t MONSTERS = 40;
-  const Scripted game = first_scripted([](uint32_t seed) { return rests_until_seen(seed, MONSTERS, 2, 15); });
+  const Scripted game =
+      first_scripted([](uint32_t seed) { return rests_until_seen(seed, MONSTERS, 2, 15); });
   ASSERT_FALSE(game.keys.empty()) << "no seed shows two kinds of monster and a staircase";
   game_t g;
   ASSERT_TRUE(game_start(&g, game.seed, MONSTERS, false));
   for (const Key &k : game.keys)
     game_command(&g, command_for_key(k.code));
   const Screen plain = expected_map(&g);
-  const std::string args =
-      "--seed " + std::to_string(game.seed) + " --monsters " + std::to_string(MONSTERS) + " --reveal ";
+  const std::string args = "--seed " + std::to_string(game.seed) + " --monsters " +
+                           std::to_string(MONSTERS) + " --reveal ";
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     TempDir dir;
@@ -1654,8 +1657,8 @@ TEST(View, EveryCellIsLegibleOnALightOrADarkBackground)
       SCOPED_TRACE("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") '" + c.ch + "'");
       EXPECT_EQ(c.look.background, -1);
       EXPECT_TRUE(!c.look.reverse || c.player);
-      least = std::min(least, contrast(shown_colour(c.look.foreground, c.look.bold, r.light),
-                                       background));
+      least = std::min(least,
+                       contrast(shown_colour(c.look.foreground, c.look.bold, r.light), background));
       if (c.player) {
         EXPECT_EQ(c.look.foreground, -1) << "the player in a colour of ours";
         EXPECT_TRUE(c.look.bold || c.look.reverse);
@@ -1693,8 +1696,8 @@ TEST(View, WithoutColourMemoryAndSightStillDifferAndThePlayerStandsOut)
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     TempDir dir;
-    QovarnPane t(dir, "--seed 2027 --monsters 8 --reveal " + r.options, SCREEN_WIDTH,
-                 SCREEN_HEIGHT, r.under);
+    QovarnPane t(dir, "--seed 2027 --monsters 8 --reveal " + r.options, SCREEN_WIDTH, SCREEN_HEIGHT,
+                 r.under);
     const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == plain; });
     ASSERT_TRUE(screen_is(map_of(s), plain));
     const std::vector<MapCell> cells = map_cells(t.capture_styled(), &g);
@@ -1845,9 +1848,9 @@ TEST(Program, HelpNamesEveryOptionAndVersionPrintsOneLine)
   const RunResult help = run_without_terminal(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char *option :
-       {"--seed N", "--monsters N", "--load", "--save", "--record FILE", "--replay FILE",
-        "--export-html FILE PAGE", "--reveal", "--light, --dark", "--scores", "--discard", "-h, --help", "--version"})
+  for (const char *option : {"--seed N", "--monsters N", "--load", "--save", "--record FILE",
+                             "--replay FILE", "--export-html FILE PAGE", "--reveal",
+                             "--light, --dark", "--scores", "--discard", "-h, --help", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
   const RunResult short_help = run_without_terminal(dir, "-h");

@@ -1029,15 +1029,16 @@ TEST(HtmlPage, BoldIsTheBrightColourAndEveryColourShowsInEitherScheme)
         EXPECT_NE(colour(y, 1), colour(y, 0));
       }
     }
-    const auto text = b.evaluate(
-                           "['h1', '#help', '#about', '#position', '#play'].map((q) => {"
-                           "  const n = document.querySelector(q); let bg = 'rgba(0, 0, 0, 0)';"
-                           "  for (let e = n; e && bg === 'rgba(0, 0, 0, 0)'; e = e.parentElement)"
-                           "    bg = getComputedStyle(e).backgroundColor;"
-                           "  return [q, getComputedStyle(n).color, bg]; })")
-                          .get<std::vector<std::vector<std::string>>>();
+    const auto text =
+        b.evaluate("['h1', '#help', '#about', '#position', '#play'].map((q) => {"
+                   "  const n = document.querySelector(q); let bg = 'rgba(0, 0, 0, 0)';"
+                   "  for (let e = n; e && bg === 'rgba(0, 0, 0, 0)'; e = e.parentElement)"
+                   "    bg = getComputedStyle(e).backgroundColor;"
+                   "  return [q, getComputedStyle(n).color, bg]; })")
+            .get<std::vector<std::vector<std::string>>>();
     for (const std::vector<std::string> &t : text)
-      EXPECT_GE(contrast(rgb_of(t[1]), rgb_of(t[2])), 4.5) << t[0] << ": " << t[1] << " on " << t[2];
+      EXPECT_GE(contrast(rgb_of(t[1]), rgb_of(t[2])), 4.5)
+          << t[0] << ": " << t[1] << " on " << t[2];
   }
 }
 

@@ -30,10 +30,12 @@ std::vector<Case> every_palette()
   for (background_t bg : {BACKGROUND_UNKNOWN, BACKGROUND_DARK, BACKGROUND_LIGHT}) {
     for (int colours : {0, 8, 16, 256}) {
       for (bool dim : {true, false}) {
-        const char *b = bg == BACKGROUND_LIGHT ? "light" : bg == BACKGROUND_DARK ? "dark" : "unknown";
-        cases.push_back({std::string(b) + ", " + std::to_string(colours) + " colours" +
-                             (dim ? "" : ", no dim"),
-                         bg, colours, dim});
+        const char *b = bg == BACKGROUND_LIGHT  ? "light"
+                        : bg == BACKGROUND_DARK ? "dark"
+                                                : "unknown";
+        cases.push_back(
+            {std::string(b) + ", " + std::to_string(colours) + " colours" + (dim ? "" : ", no dim"),
+             bg, colours, dim});
       }
     }
   }

@@ -50,7 +50,8 @@ Asked ask_with(const std::string &sent, int timeout_ms)
   /* The terminal passes what its other end sent on in a while: wait till
    * all of it is there to read, so that a busy machine does not cut it. */
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (int ready = 0; ioctl(slave, FIONREAD, &ready) == 0 && ready < static_cast<int>(sent.size()) &&
+  for (int ready = 0; ioctl(slave, FIONREAD, &ready) == 0 &&
+                      ready < static_cast<int>(sent.size()) &&
                       std::chrono::steady_clock::now() < deadline;)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
@@ -99,7 +100,8 @@ TEST(TerminalBackground, TheAnswerIsTakenAndKeysTypedWithItAreKept)
       {"both answers", white + attributes, white, ""},
       {"the attributes alone: no colour answer", attributes, "", ""},
       {"keys before, between and after", "h" + black + "j" + attributes + "l", black, "hjl"},
-      {"an arrow typed is dropped, the key after it kept", "\033[Ak" + black + attributes, black, "k"},
+      {"an arrow typed is dropped, the key after it kept", "\033[Ak" + black + attributes, black,
+       "k"},
       {"another answer is none of the colour's", "\033]10;rgb:0/0/0\a" + attributes, "", ""},
       {"keys and no answers, until the time is up", "yu", "", "yu"},
       {"nothing at all, until the time is up", "", "", ""},

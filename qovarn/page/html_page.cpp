@@ -146,8 +146,7 @@ static bool put_word(FILE *out, const char *word, size_t length, const char *tit
 
 /* Writes text, each word written in, up to the word stop (null: to the
  * end); returns what follows stop, or null at the end. */
-static const char *put_until(FILE *out, const char *text, const char *stop,
-                             const char *title = "")
+static const char *put_until(FILE *out, const char *text, const char *stop, const char *title = "")
 {
   for (const char *at = text;;) {
     const char *mark = strchr(at, WORD_MARK);

@@ -69,7 +69,8 @@ static short pair_of(const cell_look_t &look, short pair)
 
 static attr_t attrs_of(const cell_look_t &look)
 {
-  return ((look.attrs & LOOK_BOLD) ? A_BOLD : A_NORMAL) | ((look.attrs & LOOK_DIM) ? A_DIM : A_NORMAL) |
+  return ((look.attrs & LOOK_BOLD) ? A_BOLD : A_NORMAL) |
+         ((look.attrs & LOOK_DIM) ? A_DIM : A_NORMAL) |
          ((look.attrs & LOOK_REVERSE) ? A_REVERSE : A_NORMAL);
 }
 
@@ -328,7 +329,7 @@ enum word_look {
   WORD_PLAIN,
   WORD_PLAYER,
   WORD_STAIRS,
-  WORD_MEMORY, /* and says what memory looks like, not its text */
+  WORD_MEMORY,  /* and says what memory looks like, not its text */
   WORD_MONSTER, /* plus a kind's smart, telepathic and tunnelling bits */
 };
 
@@ -371,10 +372,10 @@ static void help_colours(const game_view_t *v)
     const char *text = w.look == WORD_MEMORY ? p.memory_word : w.text;
     const int kind = w.look - WORD_MONSTER;
     const cell_look_t look = w.look == WORD_PLAYER   ? p.player
-                        : w.look == WORD_STAIRS ? p.stairs
-                        : w.look == WORD_MEMORY ? p.memory
-                        : kind >= 0             ? p.monsters[kind]
-                                                : p.sight;
+                             : w.look == WORD_STAIRS ? p.stairs
+                             : w.look == WORD_MEMORY ? p.memory
+                             : kind >= 0             ? p.monsters[kind]
+                                                     : p.sight;
     const short pair = w.look == WORD_PLAYER   ? PAIR_PLAYER
                        : w.look == WORD_STAIRS ? PAIR_STAIRS
                        : w.look == WORD_MEMORY ? PAIR_MEMORY

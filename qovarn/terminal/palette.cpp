@@ -3,9 +3,10 @@
  * player (its smart and telepathic bits) and a brighter shade of it says
  * that it tunnels; the staircases have a hue of their own; the player is
  * drawn bold in the terminal's own foreground, which shows on whatever
- * background the terminal has, and reversed where that look is taken. Cells out of sight are dimmed where dim
- * shows (on a dark background), and grey elsewhere: dimming darkens, so on
- * a light background it would draw memory as dark as sight.
+ * background the terminal has, and reversed where that look is taken.
+ * Cells out of sight are dimmed where dim shows (on a dark background),
+ * and grey elsewhere: dimming darkens, so on a light background it would
+ * draw memory as dark as sight.
  *
  * The colours were chosen against the common terminal emulator's standard
  * palette, black and white as the two backgrounds: each is at least 3:1
@@ -106,9 +107,10 @@ palette_t palette_for(background_t bg, int colours, bool has_dim)
   p.colour = true;
   const hue *hues = !light ? DARK_HUES : colours >= FULL_COLOURS ? LIGHT_FULL_HUES : LIGHT_HUES;
   /* Where the tunnelling wanderers are the terminal's own colour in bold,
-   * the player is reversed as well, to stay unlike anyone else. */
+   * the player is reversed instead, to stay unlike anyone else. */
   p.player = {.colour = LOOK_DEFAULT,
-              .attrs = static_cast<uint8_t>(hues[0].tunnelling == DEFAULT ? LOOK_REVERSE : LOOK_BOLD)};
+              .attrs =
+                  static_cast<uint8_t>(hues[0].tunnelling == DEFAULT ? LOOK_REVERSE : LOOK_BOLD)};
   p.sight = {.colour = LOOK_DEFAULT, .attrs = 0};
   const int16_t stairs = !light ? CYAN : colours >= FULL_COLOURS ? CUBE_TEAL : DEFAULT;
   p.stairs = {.colour = stairs, .attrs = LOOK_BOLD};

@@ -37,12 +37,12 @@ typedef struct cell_look {
 } cell_look_t;
 
 typedef struct palette {
-  bool colour;          /* colours are used; else attributes alone */
-  cell_look_t player;        /* the player's cell */
-  cell_look_t stairs;        /* a staircase in sight */
-  cell_look_t monsters[8];   /* by the smart, telepathic and tunnelling bits of a kind */
-  cell_look_t sight;         /* any other cell in sight */
-  cell_look_t memory;        /* every cell out of sight: attrs replace the cell's own */
+  bool colour;             /* colours are used; else attributes alone */
+  cell_look_t player;      /* the player's cell */
+  cell_look_t stairs;      /* a staircase in sight */
+  cell_look_t monsters[8]; /* by the smart, telepathic and tunnelling bits of a kind */
+  cell_look_t sight;       /* any other cell in sight */
+  cell_look_t memory;      /* every cell out of sight: attrs replace the cell's own */
   const char *memory_word; /* how the help screen calls what memory looks like */
 } palette_t;
 

@@ -319,8 +319,8 @@ static bool sort_answers(char *buffer, size_t *length, char *answer, size_t size
     }
     const char *seq = buffer + i;
     const size_t n = end - i;
-    if (n >= sizeof COLOUR_ANSWER - 1 && memcmp(seq, COLOUR_ANSWER, sizeof COLOUR_ANSWER - 1) == 0 &&
-        n <= size) {
+    if (n >= sizeof COLOUR_ANSWER - 1 &&
+        memcmp(seq, COLOUR_ANSWER, sizeof COLOUR_ANSWER - 1) == 0 && n <= size) {
       memcpy(answer, seq, n);
       *answer_length = n;
     }
@@ -347,7 +347,8 @@ size_t terminal_ask_background(char *answer, size_t size, int timeout_ms)
     return 0;
   static const char QUESTION[] = "\033]11;?\033\\\033[c";
   size_t answer_length = 0;
-  if (write(STDOUT_FILENO, QUESTION, sizeof QUESTION - 1) == static_cast<ssize_t>(sizeof QUESTION - 1)) {
+  if (write(STDOUT_FILENO, QUESTION, sizeof QUESTION - 1) ==
+      static_cast<ssize_t>(sizeof QUESTION - 1)) {
     char buffer[QUERY_BUFFER_SIZE];
     size_t length = 0;
     const long long start = monotonic_ms();

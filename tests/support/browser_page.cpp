@@ -235,7 +235,8 @@ void BrowserPage::set_window(int width, int height, bool touch)
 void BrowserPage::prefer_colour_scheme(const std::string &scheme)
 {
   call("Emulation.setEmulatedMedia",
-       {{"features", nlohmann::json::array({{{"name", "prefers-color-scheme"}, {"value", scheme}}})}});
+       {{"features",
+         nlohmann::json::array({{{"name", "prefers-color-scheme"}, {"value", scheme}}})}});
 }
 
 void BrowserPage::let_time_pass(int ms)
