@@ -101,8 +101,9 @@ TmuxScreen::TmuxScreen(const std::vector<std::string> &argv, const PaneOptions &
     : own_("qovarn-screen"), dir_(pane.dir.empty() ? own_.path() : pane.dir),
       socket_(own_.path() + "/tmux.sock"),
       /* Nothing of the test's own terminal or tmux may steer tmux or curses
-       * away from the pane made here. */
-      env_(environment({"TMUX", "TMUX_PANE", "TERM", "HOME", "LINES", "COLUMNS"},
+       * away from the pane made here, nor the game's colours. */
+      env_(environment({"TMUX", "TMUX_PANE", "TERM", "HOME", "LINES", "COLUMNS", "COLORFGBG",
+                        "NO_COLOR"},
                        {std::string("TERM=") + PANE_TERM, "HOME=" + dir_})),
       width_(pane.width), height_(pane.height)
 {
