@@ -102,9 +102,9 @@ TmuxScreen::TmuxScreen(const std::vector<std::string> &argv, const PaneOptions &
       socket_(own_.path() + "/tmux.sock"),
       /* Nothing of the test's own terminal or tmux may steer tmux or curses
        * away from the pane made here, nor the game's colours. */
-      env_(environment({"TMUX", "TMUX_PANE", "TERM", "HOME", "LINES", "COLUMNS", "COLORFGBG",
-                        "NO_COLOR"},
-                       {std::string("TERM=") + PANE_TERM, "HOME=" + dir_})),
+      env_(environment(
+          {"TMUX", "TMUX_PANE", "TERM", "HOME", "LINES", "COLUMNS", "COLORFGBG", "NO_COLOR"},
+          {std::string("TERM=") + PANE_TERM, "HOME=" + dir_})),
       width_(pane.width), height_(pane.height)
 {
   /* Read at server start, before the pane exists: no status line, so the
