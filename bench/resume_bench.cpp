@@ -110,7 +110,7 @@ bool resume(const std::string &path, game_t *g, game_view_t *v, message_log_t *l
   saved_game_t save;
   game_snapshot_t st;
   uint32_t line = 0;
-  view_init(v, false, false);
+  view_init(v, false);
   const bool read = saved_game_read(path.c_str(), &save, error, sizeof error) == SAVED_GAME_READ;
   const bool taken = read &&
                      !game_snapshot_read(save.state, save.state_size, save.game.seed,

@@ -598,7 +598,7 @@ static bool restore_saved_game(session_t *s, char *error, size_t size)
     snprintf(error, size, "out of memory"); /* saved_game_read read it once */
     return false;
   }
-  view_init(&s->view, s->save.reveal, false);
+  view_init(&s->view, s->save.reveal);
   const bool taken =
       game_snapshot_take(&st, &s->game, &s->view.memory, &s->log, &s->view.unknown_key);
   s->view.level = s->game.levels;
