@@ -1105,24 +1105,16 @@ TEST(Signals, AReplayOrAnEndedGameEndsAtOnceAndSavesNothing)
   }
 }
 
-/* Sends keys one by one, interval apart, as a held key repeats, then holds
- * on with extra for as long again; false when the machine was too busy to
- * keep the keys under END_GAP apart, so that the run proves nothing. */
+/* Types keys one by one, 35 ms apart, as a held key repeats, then holds on
+ * with extra for as long again; false when this process was kept from
+ * typing for END_GAP or more, so that the end screen may have been shown
+ * and dismissed rightly and the run proves nothing. */
 bool hold_keys(const QovarnPane &t, std::vector<std::string> keys, const std::string &extra)
 {
   constexpr auto INTERVAL = std::chrono::milliseconds(35);
   constexpr auto END_GAP = std::chrono::milliseconds(200); /* the game waits 300 ms */
   keys.insert(keys.end(), 30, extra);
-  auto last = std::chrono::steady_clock::now();
-  bool steady = true;
-  for (const std::string &k : keys) {
-    std::this_thread::sleep_for(INTERVAL);
-    t.send_keys({k});
-    const auto now = std::chrono::steady_clock::now();
-    steady = steady && now - last < END_GAP;
-    last = now;
-  }
-  return steady;
+  return t.type_steadily(keys, INTERVAL) < END_GAP;
 }
 
 TEST(EndScreens, AHeldKeyCannotSkipEitherOne)
@@ -1167,8 +1159,8 @@ TEST(EndScreens, AHeldKeyCannotSkipEitherOne)
       EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
       EXPECT_TRUE(t.settings_kept());
     }
-    if (!steady)
-      GTEST_SKIP() << "the machine was too busy to send the keys steadily";
+    /* Run on its own (see tests/CMakeLists.txt), it is never this busy. */
+    EXPECT_TRUE(steady) << "the keys could not be typed steadily in three attempts";
   }
 }
 

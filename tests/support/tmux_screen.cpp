@@ -15,6 +15,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "run_program.h"
 
 namespace {
@@ -282,6 +287,57 @@ void TmuxScreen::send_keys(const std::vector<std::string> &keys) const
   std::vector<std::string> args = {"send-keys", "-t", SESSION};
   args.insert(args.end(), keys.begin(), keys.end());
   tmux(args);
+}
+
+std::chrono::milliseconds TmuxScreen::type_steadily(const std::vector<std::string> &keys,
+                                                    std::chrono::milliseconds interval) const
+{
+  int to_client[2];
+  if (pipe2(to_client, O_CLOEXEC) != 0)
+    throw std::runtime_error("no pipe for the tmux client");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_client[0], 0);
+  /* Control mode reports everything the pane shows; none of it is wanted. */
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> argv = {"tmux", "-S", socket_, "-C", "attach-session", "-t", SESSION};
+  std::vector<char *> args;
+  for (std::string &a : argv)
+    args.push_back(a.data());
+  args.push_back(nullptr);
+  std::vector<std::string> env = env_;
+  std::vector<char *> envp;
+  for (std::string &e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, "tmux", &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_client[0]);
+  if (spawned != 0) {
+    close(to_client[1]);
+    throw std::runtime_error("cannot start a tmux client");
+  }
+  /* Keys written before the client has attached would wait in the pipe
+   * and then arrive together: the first key waits for it. */
+  poll_until([&] { return tmux({"list-clients", "-F", "#{client_control_mode}"}) == "1\n"; });
+
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  std::chrono::milliseconds longest{0};
+  for (size_t i = 0; i < keys.size(); i++) {
+    std::this_thread::sleep_until(start + interval * static_cast<int>(i));
+    const std::string line = "send-keys -t " + std::string(SESSION) + " " + quoted(keys[i]) + "\n";
+    if (write(to_client[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+      break;
+    const auto now = std::chrono::steady_clock::now();
+    longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
+    last = now;
+  }
+  close(to_client[1]); /* the client reads to the end, then detaches */
+  waitpid(pid, nullptr, 0);
+  return longest;
 }
 
 bool TmuxScreen::cursor_visible() const

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,6 +79,15 @@ public:
   /* Sends keys by their tmux names ("q", "Up", "F5", "Enter"), all in one
    * go, so that they arrive as if typed without a pause. */
   void send_keys(const std::vector<std::string> &keys) const;
+
+  /* Types keys one by one, each interval after the one before as a held
+   * key repeats (timed from the first, so lateness does not add up),
+   * through one tmux client in control mode held open for them all, so no
+   * program is started per key. Returns the longest time between two keys
+   * handed to tmux: longer than interval when this process was kept
+   * waiting. Throws std::runtime_error when no client can be started. */
+  std::chrono::milliseconds type_steadily(const std::vector<std::string> &keys,
+                                          std::chrono::milliseconds interval) const;
 
   bool cursor_visible() const;
 
