@@ -63,7 +63,8 @@ static constexpr int END_QUIET_MS = 300;
  * an ending signal came, or the terminal's input is gone. No key has this
  * code. */
 static constexpr int STOP_KEY = -2;
-static_assert(STOP_KEY != ERR, "a stop is no key, and no timeout either");
+static_assert(STOP_KEY != ERR && STOP_KEY != DROPPED_KEY,
+              "a stop is no key, and no timeout either");
 
 /* Names tried beside the saved game for a game that a signal ends while
  * another game is saved: ".1" to this. */
@@ -423,10 +424,12 @@ static bool play(session_t *s)
         return false;
       continue;
     }
+    /* A sequence that stands for no key says so, and is no key of the game. */
+    const bool game_key = key != DROPPED_KEY;
     const bool was_recording = record && record->error == 0;
-    if (record)
+    if (record && game_key)
       recording_add_key(record, key);
-    take_key(s, key, !replay);
+    take_key(s, key, !replay && game_key);
     if (was_recording && record->error != 0)
       note_recording_stopped(s);
     /* Keys typed before the player could see what disturbed the game
@@ -795,6 +798,7 @@ static bool play_on_screen(session_t *s, const options_t *o, char *error, size_t
   init_screen();
   bool played = screen_place_start();
   if (played) {
+    keyboard_start();
     keep_typed_ahead();
     terminal_count_resizes();
     /* Draw every refresh whole even while keys wait: each turn is shown,

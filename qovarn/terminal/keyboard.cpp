@@ -50,10 +50,45 @@ void keyboard_repaint(void)
   screen_place_repaint();
 }
 
+void keyboard_start(void)
+{
+  int key = 0;
+  for (size_t i = 0; const char *sequence = key_sequence(i, &key); i++) {
+    define_key(sequence, 0); /* whatever the terminal type bound it to */
+    if (key != 0)
+      define_key(sequence, key);
+  }
+  set_escdelay(ESCAPE_WAIT_MS);
+}
+
+/* The rest of an escape sequence after its ESC, read whole: each code must
+ * come within ESCAPE_WAIT_MS of the one before, and one that begins
+ * something new goes back to be read next. The key it stands for (see
+ * escape_key). */
+static int read_escape(void)
+{
+  escape_sequence_t sequence;
+  escape_begin(&sequence);
+  wtimeout(stdscr, ESCAPE_WAIT_MS);
+  for (;;) {
+    const int code = wgetch(stdscr);
+    if (code == ERR)
+      break;
+    const escape_step_t step = escape_add(&sequence, code);
+    if (step == ESCAPE_ENDS_BEFORE)
+      ungetch(code);
+    if (step != ESCAPE_GOES_ON)
+      break;
+  }
+  wtimeout(stdscr, -1);
+  return escape_key(&sequence);
+}
+
 /* The next key within timeout_ms (-1: however long it takes), as curses
- * reads it; ERR when none came in time or play is to stop. It waits in
- * spells of STOP_POLL_MS at most, so that a signal is seen even when it
- * came just before a spell began. */
+ * reads it, with an escape sequence curses did not know read whole; ERR
+ * when none came in time or play is to stop. It waits in spells of
+ * STOP_POLL_MS at most, so that a signal is seen even when it came just
+ * before a spell began. */
 static int read_key(int timeout_ms)
 {
   int left = timeout_ms;
@@ -62,6 +97,8 @@ static int read_key(int timeout_ms)
     wtimeout(stdscr, spell);
     const int key = wgetch(stdscr);
     wtimeout(stdscr, -1);
+    if (key == ESCAPE_KEY)
+      return read_escape();
     if (key != ERR || must_stop())
       return key;
     if (left >= 0 && (left -= spell) <= 0)

@@ -6,12 +6,20 @@
  * for a key also watches for what ends play (a deferred signal, or input
  * that is gone), and keeps the screen whole meanwhile: a resize or Ctrl-L
  * paints it afresh, and while the terminal is smaller than the screen one
- * line saying so is all it shows.
+ * line saying so is all it shows. The sequences that terminals send for
+ * the keys of the moves are taught to curses whatever the terminal type
+ * says, and one that curses does not know is read whole, so that its
+ * characters are never taken for keys of their own.
  */
 
 #include "util.h"
 
 QOVARN_BEGIN_C
+
+/* Teaches curses, once it has started, every sequence key_sequence lists,
+ * in place of what the terminal type binds it to, and has it wait
+ * ESCAPE_WAIT_MS after ESC. */
+void keyboard_start(void);
 
 /* True when the terminal holds the whole screen, or its size is unknown. */
 bool keyboard_screen_fits(void);
@@ -27,8 +35,9 @@ void keyboard_repaint(void);
  * ERR when play is to stop. Every other key is dropped. */
 int keyboard_wait_until_fits(void);
 
-/* The next key typed within timeout_ms (-1: however long it takes); ERR
- * when none came in time or play is to stop. A resize or Ctrl-L paints
+/* The next key typed within timeout_ms (-1: however long it takes), an
+ * escape sequence read whole as the key it stands for (see escape_key);
+ * ERR when none came in time or play is to stop. A resize or Ctrl-L paints
  * the screen afresh, and a terminal too small holds the game in
  * keyboard_wait_until_fits (Q typed there comes back as Q): none of that
  * is a key of the game. */

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -286,6 +287,17 @@ void TmuxScreen::send_keys(const std::vector<std::string> &keys) const
 {
   std::vector<std::string> args = {"send-keys", "-t", SESSION};
   args.insert(args.end(), keys.begin(), keys.end());
+  tmux(args);
+}
+
+void TmuxScreen::send_bytes(const std::string &bytes) const
+{
+  std::vector<std::string> args = {"send-keys", "-t", SESSION, "-H"};
+  for (unsigned char c : bytes) {
+    char hex[3];
+    snprintf(hex, sizeof hex, "%02x", c);
+    args.push_back(hex);
+  }
   tmux(args);
 }
 

@@ -80,6 +80,10 @@ public:
    * go, so that they arrive as if typed without a pause. */
   void send_keys(const std::vector<std::string> &keys) const;
 
+  /* Sends bytes as they are, in one go, as a terminal sends a key's
+   * escape sequence: whatever the program's TERM says. */
+  void send_bytes(const std::string &bytes) const;
+
   /* Types keys one by one, each interval after the one before as a held
    * key repeats (timed from the first, so lateness does not add up),
    * through one tmux client in control mode held open for them all, so no
