@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "file_replace.h"
 #include "report.h"
 
@@ -85,12 +87,39 @@ static char *save_path(void)
   return path;
 }
 
+/* Reports that path could not be opened, for reading when loading, errno
+ * why: first the line that scripts may rely on, as it always was, then
+ * the reason on a line of its own, with what makes a missing folder or
+ * save. Frees path and exits. */
+[[noreturn]] static void fail_to_open(char *path, int why, bool loading)
+{
+  static char shown[ESCAPED_PATH_SIZE];
+  fprintf(stderr, "Error: Cannot open file: %s\n", escape_text(path, shown, sizeof shown));
+  char *slash = strrchr(path, '/');
+  if (slash != nullptr)
+    *slash = '\0'; /* path is its folder from here on */
+  struct stat st;
+  const bool no_folder = slash != nullptr && stat(path, &st) != 0 && errno == ENOENT;
+  escape_text(path, shown, sizeof shown);
+  if (why != ENOENT)
+    fprintf(stderr, "%s.\n", strerror(why));
+  else if (!loading)
+    fprintf(stderr, "The folder %s is missing: mkdir -p %s makes it.\n", shown, shown);
+  else if (no_folder)
+    fprintf(stderr, "No level is saved yet, and the folder %s is missing: mkdir -p %s, then "
+                    "dungeon_generator --save saves one.\n", shown, shown);
+  else
+    fprintf(stderr, "No level is saved there yet: dungeon_generator --save saves one.\n");
+  free(path);
+  exit(EXIT_FAILED);
+}
+
 /* Opens path or reports it and exits; path is freed before the exit. */
 static FILE *open_or_exit(char *path, const char *mode)
 {
   FILE *f = fopen(path, mode);
   if (f == nullptr)
-    fail("Cannot open file", path, nullptr);
+    fail_to_open(path, errno, mode[0] == 'r');
   return f;
 }
 
@@ -369,7 +398,7 @@ void save_dungeon(dungeon_t *d)
   char *path = save_path();
   file_replacement_t r;
   if (!file_replace_open(&r, path, FILE_REPLACE_OLD_MODE))
-    fail("Cannot open file", path, nullptr);
+    fail_to_open(path, errno, false);
   if (!write_dungeon(r.f, d)) {
     const int error = errno != 0 ? errno : EIO;
     file_replace_abandon(&r);

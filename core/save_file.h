@@ -11,7 +11,8 @@
  * Every failure at this edge (HOME unset, a file that cannot be opened,
  * read or written, a damaged file) prints one "Error: " line on stderr,
  * with the path's unprintable bytes escaped, and ends the program with exit
- * status -1 (255 to the shell).
+ * status -1 (255 to the shell). A file that cannot be opened adds a second
+ * line, the reason and what to do ("mkdir -p" for a missing .qovarn).
  */
 
 #include <cstddef>

@@ -27,7 +27,8 @@ const char *const USAGE =
     "  --monsters N    put N monsters on each level, 0 to 1000 (default 10)\n"
     "  --load          play the level saved in $HOME/.qovarn/dungeon\n"
     "  --save          save the level to $HOME/.qovarn/dungeon before play\n"
-    "  --record FILE   write the seed and every key of the game to FILE\n"
+    "  --record FILE   write the seed and every key of the game to FILE, a new file\n"
+    "  --overwrite     let --record replace a FILE that exists\n"
     "  --replay FILE   play a recorded game back on the screen\n"
     "  --export-html FILE PAGE\n"
     "                  write the recorded game FILE as the web page PAGE\n"
@@ -39,32 +40,84 @@ const char *const USAGE =
     "                  start, lead to the state it was saved in\n"
     "  --discard       remove the saved game, $HOME/.qovarn/game, and exit\n"
     "  -h, --help      print this help and exit\n"
-    "  --version       print the version and exit\n";
+    "  --version       print the version and exit\n"
+    "\n"
+    "A value follows its option as the next word or after '=' (--seed=5).\n";
 
 static_assert(MAX_MONSTERS == 1000 && DEFAULT_MONSTERS == 10, "USAGE states both");
 
-/* The value of the option at argv[*i], which then steps past it. */
-static const char *option_value(int argc, char *argv[], int *i, char *error, size_t size)
+/* Whether a word reads as an option rather than as a value: "--" and
+ * anything, or "-" and a letter. "-" alone and "-1" are values. */
+static bool is_option_like(const char *word)
 {
-  if (*i + 1 >= argc) {
-    snprintf(error, size, "%s needs a value (see --help)", argv[*i]);
+  return word[0] == '-' && (word[1] == '-' || (word[1] >= 'a' && word[1] <= 'z') ||
+                            (word[1] >= 'A' && word[1] <= 'Z'));
+}
+
+/* One argument as read: the option it names and the value attached to it
+ * after '=' (the GNU form, "--seed=5"), if any. */
+typedef struct argument {
+  char name[24];        /* the option, or as much of the argument as fits */
+  const char *attached; /* after the '='; null when there is none */
+} argument_t;
+
+static argument_t read_argument(const char *word)
+{
+  argument_t a = {.name = {}, .attached = nullptr};
+  const char *equals = strncmp(word, "--", 2) == 0 ? strchr(word, '=') : nullptr;
+  const size_t length = equals ? static_cast<size_t>(equals - word) : strlen(word);
+  if (length < sizeof a.name) {
+    memcpy(a.name, word, length);
+    a.attached = equals ? equals + 1 : nullptr;
+  }
+  return a;
+}
+
+/* The value of the option a, argv[*i]: its attached value, else the next
+ * word, which *i then steps onto. Null, with error set, when there is
+ * none, or when the next word is an option itself. */
+static const char *option_value(const argument_t *a, int argc, char *argv[], int *i, char *error,
+                                size_t size)
+{
+  if (a->attached)
+    return a->attached;
+  if (*i + 1 >= argc || is_option_like(argv[*i + 1])) {
+    snprintf(error, size, "%s needs a value (see --help)", a->name);
     return nullptr;
   }
   return argv[++*i];
 }
 
-static bool number_option(int argc, char *argv[], int *i, uint32_t max, uint32_t *value,
-                          char *error, size_t size)
+static bool number_option(const argument_t *a, int argc, char *argv[], int *i, uint32_t max,
+                          uint32_t *value, char *error, size_t size)
 {
-  const char *name = argv[*i];
-  const char *text = option_value(argc, argv, i, error, size);
+  const char *text = option_value(a, argc, argv, i, error, size);
   if (!text)
     return false;
   if (!parse_decimal(text, max, value)) {
-    snprintf(error, size, "%s wants a number from 0 to %u, not \"%s\"", name, max,
+    snprintf(error, size, "%s wants a number from 0 to %u, not \"%s\"", a->name, max,
              shown_text(text));
     return false;
   }
+  return true;
+}
+
+/* --export-html's recording (attached or the next word) and page (the
+ * word after); false, with error set, unless both are there. */
+static bool export_option(const argument_t *a, int argc, char *argv[], int *i, options_t *o,
+                          char *error, size_t size)
+{
+  const int words = a->attached ? 1 : 2;
+  bool given = *i + words < argc;
+  for (int w = 1; given && w <= words; w++)
+    given = !is_option_like(argv[*i + w]);
+  if (!given) {
+    snprintf(error, size, "%s needs a recording and a page to write (see --help)", a->name);
+    return false;
+  }
+  o->export_path = a->attached ? a->attached : argv[*i + 1];
+  o->page_path = argv[*i + words];
+  *i += words;
   return true;
 }
 
@@ -131,6 +184,7 @@ static constexpr flag_option FLAGS[] = {
     {"--reveal", &options_t::reveal},   {"--discard", &options_t::discard},
     {"--load", &options_t::load},       {"--save", &options_t::save},
     {"--check", &options_t::check},
+    {"--overwrite", &options_t::overwrite},
 };
 
 /* The field of o that the flag a sets; null when a is no flag. */
@@ -143,42 +197,57 @@ static bool *flag_named(options_t *o, const char *a)
   return nullptr;
 }
 
+/* Reads the option that takes a value at argv[*i] into o; false, with
+ * error set, when it is none such or its value is refused. */
+static bool value_option(const argument_t *a, int argc, char *argv[], int *i, options_t *o,
+                         char *error, size_t size)
+{
+  if (strcmp(a->name, "--seed") == 0) {
+    o->seed_given = number_option(a, argc, argv, i, UINT32_MAX, &o->seed, error, size);
+    return o->seed_given;
+  }
+  if (strcmp(a->name, "--monsters") == 0) {
+    o->monsters_given = number_option(a, argc, argv, i, MAX_MONSTERS, &o->monsters, error, size);
+    return o->monsters_given;
+  }
+  if (strcmp(a->name, "--record") == 0) {
+    o->record_path = option_value(a, argc, argv, i, error, size);
+    return o->record_path != nullptr;
+  }
+  if (strcmp(a->name, "--replay") == 0) {
+    o->replay_path = option_value(a, argc, argv, i, error, size);
+    return o->replay_path != nullptr;
+  }
+  if (strcmp(a->name, "--export-html") == 0)
+    return export_option(a, argc, argv, i, o, error, size);
+  snprintf(error, size, "unknown option \"%s\" (see --help)", shown_text(argv[*i]));
+  return false;
+}
+
 bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t size)
 {
   *o = {};
   o->monsters = DEFAULT_MONSTERS;
   for (int i = 1; i < argc; i++) {
-    const char *a = argv[i];
-    if (bool *flag = flag_named(o, a)) {
-      *flag = true;
-    } else if (strcmp(a, "--light") == 0 || strcmp(a, "--dark") == 0) {
-      o->light = a[2] == 'l';
-      o->dark = !o->light;
-    } else if (strcmp(a, "--seed") == 0) {
-      if (!number_option(argc, argv, &i, UINT32_MAX, &o->seed, error, size))
-        return false;
-      o->seed_given = true;
-    } else if (strcmp(a, "--monsters") == 0) {
-      if (!number_option(argc, argv, &i, MAX_MONSTERS, &o->monsters, error, size))
-        return false;
-      o->monsters_given = true;
-    } else if (strcmp(a, "--record") == 0) {
-      if (!(o->record_path = option_value(argc, argv, &i, error, size)))
-        return false;
-    } else if (strcmp(a, "--replay") == 0) {
-      if (!(o->replay_path = option_value(argc, argv, &i, error, size)))
-        return false;
-    } else if (strcmp(a, "--export-html") == 0) {
-      if (i + 2 >= argc) {
-        snprintf(error, size, "%s needs a recording and a page to write (see --help)", a);
-        return false;
-      }
-      o->export_path = argv[++i];
-      o->page_path = argv[++i];
-    } else {
-      snprintf(error, size, "unknown option \"%s\" (see --help)", shown_text(a));
+    const argument_t a = read_argument(argv[i]);
+    bool *flag = flag_named(o, a.name);
+    const bool shade = strcmp(a.name, "--light") == 0 || strcmp(a.name, "--dark") == 0;
+    if ((flag || shade) && a.attached) {
+      snprintf(error, size, "%s takes no value (see --help)", a.name);
       return false;
     }
+    if (flag) {
+      *flag = true;
+    } else if (shade) {
+      o->light = a.name[2] == 'l';
+      o->dark = !o->light;
+    } else if (!value_option(&a, argc, argv, &i, o, error, size)) {
+      return false;
+    }
+  }
+  if (o->overwrite && !o->record_path) {
+    snprintf(error, size, "--overwrite only goes with --record (see --help)");
+    return false;
   }
   if (o->discard && !check_discard(o, error, size))
     return false;

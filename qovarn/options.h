@@ -19,6 +19,7 @@ typedef struct options {
   bool load;
   bool save;
   bool reveal;     /* draw the whole level, not only what the player has seen */
+  bool overwrite;  /* --record may replace a file that exists */
   bool seed_given; /* else the clock seeds the game */
   uint32_t seed;
   uint32_t monsters; /* DEFAULT_MONSTERS unless given */
@@ -34,10 +35,14 @@ typedef struct options {
 QOVARN_BEGIN_C
 
 /* Reads argv[1] to argv[argc - 1] into o. Options: --seed N, --monsters N,
- * --load, --save, --record FILE, --replay FILE, --export-html FILE PAGE,
- * --reveal, --light, --dark, --scores, --check, --discard, --help (or -h),
- * --version; a later repeat wins, and so does the later of --light and
- * --dark. --replay and --export-html take the seed, the monsters and the
+ * --load, --save, --record FILE, --overwrite (only with --record),
+ * --replay FILE, --export-html FILE PAGE, --reveal, --light, --dark,
+ * --scores, --check, --discard, --help (or -h), --version; a later repeat
+ * wins, and so does the later of --light and --dark. A value is the next
+ * word, unless that reads as an option ("--" or "-" and a letter), or
+ * follows "=" in the same argument ("--seed=5", "--export-html=FILE
+ * PAGE"); a flag refuses one. --replay and --export-html take the seed,
+ * the monsters and the
  * level from their file, so they refuse --seed, --monsters, --load, --save
  * and --record, and each other; --discard refuses every option that
  * options_new_game names, and --check those and --export-html and

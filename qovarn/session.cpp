@@ -684,6 +684,32 @@ static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
          recording_level_fits(r, &s->game.d, s->replay_path, error, size);
 }
 
+/* Creates the recording that o asks for, of the game just begun as setup
+ * says; false, with error set, when it cannot be written or is refused:
+ * a file that exists (unless o says to overwrite it), or one that another
+ * game is recording into. */
+static bool start_recording(session_t *s, const options_t *o, const game_setup_t *setup,
+                            char *error, size_t size)
+{
+  snprintf(s->shown_record_path, sizeof s->shown_record_path, "%s", shown_text(o->record_path));
+  if (recording_create(&s->writer, o->record_path, setup->rules, setup->seed, setup->monsters,
+                       setup->load, setup->load ? dungeon_digest(&s->game.d) : 0, o->overwrite)) {
+    s->record = &s->writer;
+    return true;
+  }
+  const char *shown = s->shown_record_path;
+  if (errno == EEXIST)
+    snprintf(error, size,
+             "--record will not replace %s, which exists: name a new file, or add --overwrite "
+             "to replace it",
+             shown);
+  else if (errno == EWOULDBLOCK)
+    snprintf(error, size, "another qovarn is recording into %s", shown);
+  else
+    snprintf(error, size, "Cannot write recording %s: %s", shown, strerror(errno));
+  return false;
+}
+
 /* Starts the new game that o asks for, which keeps how it began for a
  * save: seeded from the clock unless o gives the seed. */
 static bool start_new_game(session_t *s, const options_t *o, char *error, size_t size)
@@ -702,17 +728,11 @@ static bool start_new_game(session_t *s, const options_t *o, char *error, size_t
     return false;
   }
   s->save.reveal = setup.reveal;
+  /* The recording first: refused, it leaves the saved level as it was. */
+  if (o->record_path && !start_recording(s, o, &setup, error, size))
+    return false;
   if (o->save)
     save_dungeon(&s->game.d);
-  if (o->record_path) {
-    snprintf(s->shown_record_path, sizeof s->shown_record_path, "%s", shown_text(o->record_path));
-    if (!recording_create(&s->writer, o->record_path, setup.rules, setup.seed, setup.monsters,
-                          setup.load, setup.load ? dungeon_digest(&s->game.d) : 0)) {
-      snprintf(error, size, "Cannot write recording %s: %s", s->shown_record_path, strerror(errno));
-      return false;
-    }
-    s->record = &s->writer;
-  }
   return true;
 }
 

@@ -225,7 +225,7 @@ TEST(DungeonGenerator, OnlyExactFlagsCount)
   EXPECT_TRUE(fs::exists(home.save_file()));
 }
 
-TEST(DungeonGenerator, FailuresPrintOneLineAndNothingOnStandardOutput)
+TEST(DungeonGenerator, FailuresPrintTheirErrorLineAndNothingOnStandardOutput)
 {
   struct Row {
     const char *name;
@@ -239,25 +239,35 @@ TEST(DungeonGenerator, FailuresPrintOneLineAndNothingOnStandardOutput)
       save_file_bytes(5, 5, {{2, 2, 6, 3}}, {{3, 3}}, {{4, 3}}, {}).substr(0, 1706);
   const std::string off_grid = save_file_bytes(80, 5, {{2, 2, 6, 3}}, {{3, 3}}, {{4, 3}}, {});
   const Row rows[] = {
-      {"save without .qovarn", {"--save"}, false, "", "", "Error: Cannot open file: <save file>\n"},
+      {"save without .qovarn",
+       {"--save"},
+       false,
+       "",
+       "",
+       "Error: Cannot open file: <save file>\n"
+       "The folder <save dir> is missing: mkdir -p <save dir> makes it.\n"},
       {"load without a save file",
        {"--load"},
        true,
        "",
        "",
-       "Error: Cannot open file: <save file>\n"},
+       "Error: Cannot open file: <save file>\n"
+       "No level is saved there yet: dungeon_generator --save saves one.\n"},
       {"load and save without .qovarn",
        {"--save", "--load"},
        false,
        "",
        "",
-       "Error: Cannot open file: <save file>\n"},
+       "Error: Cannot open file: <save file>\n"
+       "No level is saved yet, and the folder <save dir> is missing: mkdir -p <save dir>, then "
+       "dungeon_generator --save saves one.\n"},
       {"HOME ending in a slash",
        {"--load"},
        true,
        "",
        "/",
-       "Error: Cannot open file: <save file>\n"},
+       "Error: Cannot open file: <save file>\n"
+       "No level is saved there yet: dungeon_generator --save saves one.\n"},
       {"file ending early",
        {"--load"},
        true,
@@ -284,6 +294,8 @@ TEST(DungeonGenerator, FailuresPrintOneLineAndNothingOnStandardOutput)
     EXPECT_EQ(r.out, "");
     std::string expected = row.expected_err;
     expected.replace(expected.find("<save file>"), 11, home_value + "/.qovarn/dungeon");
+    for (size_t at; (at = expected.find("<save dir>")) != std::string::npos;)
+      expected.replace(at, 10, home_value + "/.qovarn");
     EXPECT_EQ(r.err, expected);
     if (!row.file.empty()) {
       EXPECT_EQ(read_text(home.save_file()), row.file) << "a refused file is left alone";

@@ -866,7 +866,10 @@ TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
   TempDir dir;
   QovarnPane t(dir, "--load");
   EXPECT_EQ(t.wait_for_exit(), 255);
-  EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + dir.path() + "/.qovarn/dungeon\n");
+  const std::string folder = dir.path() + "/.qovarn";
+  EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + folder + "/dungeon\nNo level is saved "
+                              "yet, and the folder " + folder + " is missing: mkdir -p " + folder +
+                              ", then dungeon_generator --save saves one.\n");
   EXPECT_TRUE(t.settings_kept());
 }
 
@@ -878,6 +881,64 @@ TEST(Play, ARecordingThatCannotBeWrittenIsRefusedBeforeCurses)
   EXPECT_EQ(t.error_output(),
             "Error: Cannot write recording missing/game.rec: No such file or directory\n");
   EXPECT_TRUE(t.settings_kept());
+}
+
+TEST(Play, ARecordingReplacesNoFileUnlessToldAndNoneAnotherGameWrites)
+{
+  /* A game records into game.rec meanwhile; busy.rec is an old game, and
+   * a level is saved. */
+  TempDir dir;
+  std::filesystem::create_directory(dir.save_dir());
+  ASSERT_EQ(run_program({std::string(QOVARN_BIN_DIR) + "/dungeon_generator", "--save"},
+                        environment_with_home(dir.path()))
+                .status,
+            0);
+  const std::string level = read_text(dir.save_file());
+  dir.write("old.rec", "an old game\n");
+  QovarnPane recording(dir, "--seed 1 --monsters 1 --record game.rec");
+  ASSERT_TRUE(shows_map(recording.wait_for(shows_map)));
+  const std::string started = read_text(dir.path() + "/game.rec");
+  const std::string exists = "Error: --record will not replace old.rec, which exists: name a new "
+                             "file, or add --overwrite to replace it\n";
+  struct Row {
+    const char *name;
+    std::string args;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"a file that exists", "--seed 2 --record old.rec", exists},
+      {"a file that exists, the option in one word", "--seed 2 --record=old.rec", exists},
+      {"a file that exists, with a level to save", "--seed 2 --save --record old.rec", exists},
+      {"the file another game records into", "--seed 2 --record game.rec --overwrite",
+       "Error: another qovarn is recording into game.rec\n"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    QovarnPane t(dir, r.args);
+    EXPECT_EQ(t.wait_for_exit(), 1);
+    EXPECT_EQ(t.error_output(), r.error);
+    EXPECT_TRUE(t.settings_kept());
+    EXPECT_EQ(read_text(dir.path() + "/old.rec"), "an old game\n");
+    EXPECT_EQ(read_text(dir.path() + "/game.rec"), started);
+    EXPECT_EQ(read_text(dir.save_file()), level) << "the saved level is kept";
+  }
+
+  QovarnPane replacing(dir, "--seed 2 --monsters 1 --overwrite --record old.rec");
+  ASSERT_TRUE(shows_map(replacing.wait_for(shows_map)));
+  replacing.send_keys({"Q", "y"});
+  EXPECT_EQ(replacing.wait_for_exit(), 0) << replacing.error_output();
+  recording.send_keys({"Q", "y"});
+  EXPECT_EQ(recording.wait_for_exit(), 0) << recording.error_output();
+  for (const char *name : {"old.rec", "game.rec"}) {
+    SCOPED_TRACE(name);
+    recording_t r;
+    char error[512];
+    ASSERT_TRUE(recording_read((dir.path() + "/" + name).c_str(), &r, error, sizeof error))
+        << error;
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(std::vector<int>(r.keys, r.keys + r.key_count), std::vector<int>{QUIT_KEY});
+    recording_free(&r);
+  }
 }
 
 TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
@@ -1799,6 +1860,8 @@ TEST(Program, RefusalsComeFirstAsOneErrorLine)
        "Error: recording later.rec is played under rules 3, which this qovarn does not know: it "
        "knows rules 1 to 2"},
       {"no terminal", "--seed 4", "Error: qovarn needs a terminal for its input and output"},
+      {"an option where a value should be", "--record --seed 5",
+       "Error: --record needs a value (see --help)"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);

@@ -649,9 +649,10 @@ TEST(ExportHtml, WhatAReplayRefusesIsRefusedInItsWords)
   struct Row {
     const char *name;
     std::string recording;
-    std::string home; /* HOME under dir; dir itself when empty */
-    int status;       /* 255 is the save file's, as everywhere */
-    bool in_play;     /* a replay finds it as it plays, on the screen */
+    std::string home;         /* HOME under dir; dir itself when empty */
+    int status;               /* 255 is the save file's, as everywhere */
+    bool in_play;             /* a replay finds it as it plays, on the screen */
+    bool reason_line = false; /* the save file's error adds one */
   };
   const Row rows[] = {
       {"a missing recording", "none.rec", "", 1, false},
@@ -659,7 +660,7 @@ TEST(ExportHtml, WhatAReplayRefusesIsRefusedInItsWords)
       {"a recording that stops before its game", "short.rec", "", 1, true},
       {"a recording with keys after its game", "long.rec", "", 1, true},
       {"a recording made on another saved level", "saved.rec", "", 1, false},
-      {"a recording of a saved level with no save file", "saved.rec", "nosave", 255, false},
+      {"a recording of a saved level with no save file", "saved.rec", "nosave", 255, false, true},
   };
   const std::set<std::string> before = names_in(dir.path());
   for (const Row &r : rows) {
@@ -674,7 +675,9 @@ TEST(ExportHtml, WhatAReplayRefusesIsRefusedInItsWords)
     const RunResult page = run_in(dir, {"--export-html", r.recording, "game.html"}, home);
     EXPECT_EQ(page.status, r.status);
     EXPECT_EQ(page.status, replay.status);
-    EXPECT_TRUE(is_one_error_line(page.err)) << page.err;
+    const std::string first = page.err.substr(0, page.err.find('\n') + 1);
+    EXPECT_TRUE(is_one_error_line(first)) << page.err;
+    EXPECT_EQ(first.size() < page.err.size(), r.reason_line) << page.err;
     EXPECT_EQ(page.err, replay.err);
     EXPECT_EQ(page.out, "");
     EXPECT_EQ(names_in(dir.path()), before);

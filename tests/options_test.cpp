@@ -196,6 +196,17 @@ TEST(Options, RefusesWhatItCannotRead)
        "--check checks the saved game as it resumes and refuses --export-html"},
       {{"--discard", "--check"},
        "--check checks the saved game as it resumes and refuses --discard"},
+      /* A value that is itself an option is taken for a forgotten value. */
+      {{"--record", "--seed", "5"}, "--record needs a value"},
+      {{"--seed", "--monsters", "3"}, "--seed needs a value"},
+      {{"--replay", "-h"}, "--replay needs a value"},
+      {{"--export-html", "g.rec", "--reveal"},
+       "--export-html needs a recording and a page to write"},
+      {{"--export-html=g.rec", "--reveal"}, "--export-html needs a recording and a page to write"},
+      {{"--reveal=yes"}, "--reveal takes no value"},
+      {{"--bogus=3"}, "unknown option \"--bogus=3\""},
+      {{"--seed=-1"}, "--seed wants a number from 0 to 4294967295, not \"-1\""},
+      {{"--overwrite"}, "--overwrite only goes with --record"},
   };
   for (const Row &r : rows) {
     Args a(r.args);
@@ -205,6 +216,54 @@ TEST(Options, RefusesWhatItCannotRead)
     EXPECT_FALSE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error));
     EXPECT_NE(strstr(error, r.error), nullptr) << error;
   }
+}
+
+TEST(Options, AValueAfterAnEqualsSignIsTheValueAsTheNextWord)
+{
+  struct Row {
+    const char *name;
+    std::vector<std::string> attached, separate;
+  };
+  const Row rows[] = {
+      {"numbers", {"--seed=5", "--monsters=8"}, {"--seed", "5", "--monsters", "8"}},
+      {"a recording, replacing", {"--record=r.txt", "--overwrite"},
+       {"--record", "r.txt", "--overwrite"}},
+      {"a replay", {"--replay=g.rec"}, {"--replay", "g.rec"}},
+      {"a page, the page the next word", {"--export-html=g.rec", "p.html"},
+       {"--export-html", "g.rec", "p.html"}},
+      {"an equals sign in the value", {"--record=a=b"}, {"--record", "a=b"}},
+      {"a value that reads as an option, given so", {"--record=--seed"}, {"--record=--seed"}},
+      {"a file named -", {"--record=-"}, {"--record", "-"}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Args a(r.attached);
+    Args b(r.separate);
+    options_t x;
+    options_t y;
+    char error[256] = "";
+    ASSERT_TRUE(parse_options(a.argc(), a.argv.data(), &x, error, sizeof error)) << error;
+    ASSERT_TRUE(parse_options(b.argc(), b.argv.data(), &y, error, sizeof error)) << error;
+    EXPECT_EQ(x.seed_given, y.seed_given);
+    EXPECT_EQ(x.seed, y.seed);
+    EXPECT_EQ(x.monsters_given, y.monsters_given);
+    EXPECT_EQ(x.monsters, y.monsters);
+    EXPECT_EQ(x.overwrite, y.overwrite);
+    EXPECT_STREQ(x.record_path, y.record_path);
+    EXPECT_STREQ(x.replay_path, y.replay_path);
+    EXPECT_STREQ(x.export_path, y.export_path);
+    EXPECT_STREQ(x.page_path, y.page_path);
+  }
+  /* One row read in full, so that the comparison cannot pass on two
+   * equally wrong readings. */
+  Args a({"--seed=5", "--monsters=8", "--record=a=b"});
+  options_t o;
+  char error[256] = "";
+  ASSERT_TRUE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error)) << error;
+  EXPECT_TRUE(o.seed_given && o.monsters_given);
+  EXPECT_EQ(o.seed, 5u);
+  EXPECT_EQ(o.monsters, 8u);
+  EXPECT_STREQ(o.record_path, "a=b");
 }
 
 TEST(Options, NamesTheFirstOptionThatStartsAnotherGame)

@@ -53,7 +53,7 @@ TEST(Recordings, AGameRecordedAndReadBackEndsTheSame)
   game_t live;
   const size_t used = play(&live, 77, 9, keys, false);
   recording_writer_t w;
-  ASSERT_TRUE(recording_create(&w, path.c_str(), RULES_LATEST, 77, 9, false, 0));
+  ASSERT_TRUE(recording_create(&w, path.c_str(), RULES_LATEST, 77, 9, false, 0, false));
   for (size_t i = 0; i < used; i++) {
     ASSERT_TRUE(recording_add_key(&w, keys[i]));
     /* Each key is in the file as soon as it is added. */
@@ -93,8 +93,8 @@ TEST(Recordings, ManyKeysAndASavedLevelReadBackInBothVersions)
   /* Every nibble of the digest differs, so one read out of order shows. */
   recording_writer_t w;
   const std::string written = dir.path() + "/written";
-  ASSERT_TRUE(
-      recording_create(&w, written.c_str(), RULES_LATEST, 0, 1000, true, 0x0123456789abcdefu));
+  ASSERT_TRUE(recording_create(&w, written.c_str(), RULES_LATEST, 0, 1000, true,
+                               0x0123456789abcdefu, false));
   ASSERT_TRUE(recording_finish(&w));
   EXPECT_EQ(read_text(written), RECORDING_HEADER "\nseed 0\nmonsters 1000\n"
                                                  "level saved 0123456789abcdef\nend\n");
@@ -149,7 +149,8 @@ TEST(Recordings, AWholeRecordingWrittenAtOnceIsTheFileTheWriterMakes)
     TempDir dir;
     const std::string path = dir.path() + "/game.txt";
     recording_writer_t w;
-    ASSERT_TRUE(recording_create(&w, path.c_str(), RULES_FIRST, 4000000000u, 7, true, digest));
+    ASSERT_TRUE(
+        recording_create(&w, path.c_str(), RULES_FIRST, 4000000000u, 7, true, digest, false));
     for (int key : keys)
       ASSERT_TRUE(recording_add_key(&w, key));
     if (finished)
@@ -334,10 +335,10 @@ TEST(Recordings, AFailedWriteLeavesTheKeysBeforeItAndStops)
   TempDir dir;
   recording_writer_t w;
   errno = 0;
-  EXPECT_FALSE(recording_create(&w, "/dev/full", RULES_LATEST, 1, 2, false, 0));
+  EXPECT_FALSE(recording_create(&w, "/dev/full", RULES_LATEST, 1, 2, false, 0, true));
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_FALSE(
-      recording_create(&w, (dir.path() + "/none/r").c_str(), RULES_LATEST, 1, 2, false, 0));
+      recording_create(&w, (dir.path() + "/none/r").c_str(), RULES_LATEST, 1, 2, false, 0, false));
   EXPECT_EQ(errno, ENOENT);
 
   /* A file size limit, with its signal ignored, fails a write partway as a
@@ -350,14 +351,14 @@ TEST(Recordings, AFailedWriteLeavesTheKeysBeforeItAndStops)
   const rlimit none = {.rlim_cur = 0, .rlim_max = old.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
   errno = 0;
-  const bool begun = recording_create(&w, path.c_str(), RULES_LATEST, 1, 2, false, 0);
+  const bool begun = recording_create(&w, path.c_str(), RULES_LATEST, 1, 2, false, 0, false);
   const int why = errno;
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_FALSE(begun);
   EXPECT_EQ(why, EFBIG);
   EXPECT_FALSE(std::filesystem::exists(path));
 
-  ASSERT_TRUE(recording_create(&w, path.c_str(), RULES_LATEST, 1, 2, false, 0));
+  ASSERT_TRUE(recording_create(&w, path.c_str(), RULES_LATEST, 1, 2, false, 0, false));
   const rlimit small = {.rlim_cur = 300, .rlim_max = old.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::vector<int> added;

@@ -451,9 +451,10 @@ TEST(SaveFile, APathIsShownEscaped)
   const std::string home = dir.path() + "/x\n\033[2J";
   fs::create_directory(home);
   ScopedHome scoped(home);
+  const std::string folder = escape_regex(dir.path() + "/x\\n\\033[2J/.qovarn");
   EXPECT_EXIT(save_other_level(), testing::ExitedWithCode(255),
-              "^Error: Cannot open file: " + escape_regex(dir.path()) +
-                  "/x\\\\n\\\\033\\[2J/\\.qovarn/dungeon\n$");
+              "^Error: Cannot open file: " + folder + "/dungeon\nThe folder " + folder +
+                  " is missing: mkdir -p " + folder + " makes it\\.\n$");
 }
 
 /* Whether path, a directory, takes unnamed files. */

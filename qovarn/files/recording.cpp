@@ -18,6 +18,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "game_rules.h"
@@ -415,17 +417,39 @@ static int format_head(char *head, uint32_t rules, uint32_t seed, uint32_t monst
                   rules, seed, monsters, level);
 }
 
+/* Opens path for a recording and locks it for as long as it stays open:
+ * a new file, or with replace one that may exist, emptied only once the
+ * lock is held, so that a refusal leaves the file as it was. The file, or
+ * -1 with errno set; *made tells whether this call created it. */
+static int open_locked(const char *path, bool replace, bool *made)
+{
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  *made = fd >= 0;
+  if (!*made && errno == EEXIST && replace)
+    fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  struct stat st;
+  int failed = 0;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 ||
+      (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0))
+    failed = errno;
+  if (failed == 0)
+    return fd;
+  close(fd);
+  errno = failed;
+  return -1;
+}
+
 bool recording_create(recording_writer_t *w, const char *path, uint32_t rules, uint32_t seed,
-                      uint32_t monsters, bool load, uint64_t digest)
+                      uint32_t monsters, bool load, uint64_t digest, bool replace)
 {
   *w = {.fd = -1, .error = 0, .length = 0, .keys = 0};
   char head[HEAD_LINES * WRITTEN_LINE_SIZE];
   const int len = format_head(head, rules, seed, monsters, load, digest);
   /* Made here, or there before: a file made here goes again on a failure. */
-  w->fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  const bool made = w->fd >= 0;
-  if (!made && errno == EEXIST)
-    w->fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool made = false;
+  w->fd = open_locked(path, replace, &made);
   if (w->fd < 0)
     return false;
   if (write_lines(w, head, static_cast<size_t>(len)))

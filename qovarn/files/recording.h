@@ -120,12 +120,16 @@ bool recording_level_fits(const recording_t *r, const dungeon_t *d, const char *
 bool recording_keys_fit(const recording_t *r, uint32_t used, bool playing, const char *path,
                         char *error, size_t size);
 
-/* Creates (or empties) path and writes the lines before the keys, for a
- * game under the rules of version rules, on a level from the save file
- * with the digest given when load is set. False, with errno set and
- * nothing left open, when it cannot; a file it made is removed then. */
+/* Creates path, or with replace empties it should it exist, and writes
+ * the lines before the keys, for a game under the rules of version rules,
+ * on a level from the save file with the digest given when load is set.
+ * The file stays locked while w holds it open, so that no second game
+ * records into it. False, with errno set and nothing left open, when it
+ * cannot: EEXIST when path exists and replace is not set, EWOULDBLOCK when
+ * another recording holds it, and the file is then left as it was; a file
+ * it made is removed when its lines cannot be written. */
 bool recording_create(recording_writer_t *w, const char *path, uint32_t rules, uint32_t seed,
-                      uint32_t monsters, bool load, uint64_t digest);
+                      uint32_t monsters, bool load, uint64_t digest, bool replace);
 
 /* Writes r to f as a recording of this version: the lines before the
  * keys (r->rules in the header, a saved level with r->digest when
