@@ -399,8 +399,7 @@ TEST(Play, AReplayIsCheckedAsItPlaysAndStopsWithTheError)
   /* Keys that run out while the game goes on come to light at the last
    * key; keys after the game's end, once it has ended. */
   dir.write("short.rec", head + "key 46\nend\n");
-  dir.write("long.rec",
-            RECORDING_HEADER "\nseed 3\nmonsters 0\nlevel new\nkey 46\nkey 46\nend\n");
+  dir.write("long.rec", RECORDING_HEADER "\nseed 3\nmonsters 0\nlevel new\nkey 46\nkey 46\nend\n");
   struct Row {
     const char *name;
     const char *file;
@@ -867,9 +866,11 @@ TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
   QovarnPane t(dir, "--load");
   EXPECT_EQ(t.wait_for_exit(), 255);
   const std::string folder = dir.path() + "/.qovarn";
-  EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + folder + "/dungeon\nNo level is saved "
-                              "yet, and the folder " + folder + " is missing: mkdir -p " + folder +
-                              ", then dungeon_generator --save saves one.\n");
+  EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + folder +
+                                  "/dungeon\nNo level is saved "
+                                  "yet, and the folder " +
+                                  folder + " is missing: mkdir -p " + folder +
+                                  ", then dungeon_generator --save saves one.\n");
   EXPECT_TRUE(t.settings_kept());
 }
 
@@ -1903,9 +1904,10 @@ TEST(Program, HelpNamesEveryOptionAndVersionPrintsOneLine)
   const RunResult help = run_without_terminal(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char *option : {"--seed N", "--monsters N", "--load", "--save", "--record FILE",
-                             "--replay FILE", "--export-html FILE PAGE", "--reveal",
-                             "--light, --dark", "--scores", "--discard", "-h, --help", "--version"})
+  for (const char *option :
+       {"--seed N", "--monsters N", "--load", "--save", "--record FILE", "--overwrite",
+        "--replay FILE", "--export-html FILE PAGE", "--reveal", "--light, --dark", "--scores",
+        "--discard", "-h, --help", "--version", "--seed=5"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
   const RunResult short_help = run_without_terminal(dir, "-h");
