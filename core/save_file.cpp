@@ -106,8 +106,10 @@ static char *save_path(void)
   else if (!loading)
     fprintf(stderr, "The folder %s is missing: mkdir -p %s makes it.\n", shown, shown);
   else if (no_folder)
-    fprintf(stderr, "No level is saved yet, and the folder %s is missing: mkdir -p %s, then "
-                    "dungeon_generator --save saves one.\n", shown, shown);
+    fprintf(stderr,
+            "No level is saved yet, and the folder %s is missing: mkdir -p %s, then "
+            "dungeon_generator --save saves one.\n",
+            shown, shown);
   else
     fprintf(stderr, "No level is saved there yet: dungeon_generator --save saves one.\n");
   free(path);

@@ -183,8 +183,7 @@ static constexpr flag_option FLAGS[] = {
     {"--version", &options_t::version}, {"--scores", &options_t::scores},
     {"--reveal", &options_t::reveal},   {"--discard", &options_t::discard},
     {"--load", &options_t::load},       {"--save", &options_t::save},
-    {"--check", &options_t::check},
-    {"--overwrite", &options_t::overwrite},
+    {"--check", &options_t::check},     {"--overwrite", &options_t::overwrite},
 };
 
 /* The field of o that the flag a sets; null when a is no flag. */

@@ -18,8 +18,8 @@ namespace {
 /* Each package that only tests or benchmarks need, as find_package names
  * it. The benchmarks are asked for in every configure here, so that their
  * two packages are looked for too. */
-const char *const TEST_PACKAGES[] = {"GTest", "nlohmann_json", "Chromium", "Tmux",
-                                     "Valgrind", "benchmark", "Boost"};
+const char *const TEST_PACKAGES[] = {"GTest",    "nlohmann_json", "Chromium", "Tmux",
+                                     "Valgrind", "benchmark",     "Boost"};
 
 std::string hidden(const std::string &package)
 {
@@ -30,8 +30,8 @@ std::string hidden(const std::string &package)
  * streams in one. */
 RunResult configure(const TempDir &dir, const std::vector<std::string> &args)
 {
-  std::vector<std::string> argv = {QOVARN_CMAKE, "-S", QOVARN_SOURCE_DIR, "-B", dir.path(),
-                                   "-DCMAKE_CXX_COMPILER=" QOVARN_CXX, "-DQOVARN_BENCH=ON"};
+  std::vector<std::string> argv = {QOVARN_CMAKE, "-S", QOVARN_SOURCE_DIR, "-B", dir.path()};
+  argv.insert(argv.end(), {"-DCMAKE_CXX_COMPILER=" QOVARN_CXX, "-DQOVARN_BENCH=ON"});
   argv.insert(argv.end(), args.begin(), args.end());
   RunResult r = run_program(argv, environment({"CXX", "CXXFLAGS", "LDFLAGS"}));
   r.out += r.err;
@@ -84,9 +84,9 @@ TEST(TestPackages, WithEveryOneMissingBothProgramsBuildAndRun)
   const RunResult r = configure(dir, args);
   ASSERT_EQ(r.status, 0) << r.out;
 
-  const RunResult built = run_program({QOVARN_CMAKE, "--build", dir.path(), "-j2", "--target",
-                                       "dungeon_generator", "qovarn"},
-                                      environment({}));
+  const RunResult built = run_program(
+      {QOVARN_CMAKE, "--build", dir.path(), "-j2", "--target", "dungeon_generator", "qovarn"},
+      environment({}));
   ASSERT_EQ(built.status, 0) << built.out << built.err;
 
   TempDir home;

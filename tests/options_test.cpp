@@ -226,10 +226,12 @@ TEST(Options, AValueAfterAnEqualsSignIsTheValueAsTheNextWord)
   };
   const Row rows[] = {
       {"numbers", {"--seed=5", "--monsters=8"}, {"--seed", "5", "--monsters", "8"}},
-      {"a recording, replacing", {"--record=r.txt", "--overwrite"},
+      {"a recording, replacing",
+       {"--record=r.txt", "--overwrite"},
        {"--record", "r.txt", "--overwrite"}},
       {"a replay", {"--replay=g.rec"}, {"--replay", "g.rec"}},
-      {"a page, the page the next word", {"--export-html=g.rec", "p.html"},
+      {"a page, the page the next word",
+       {"--export-html=g.rec", "p.html"},
        {"--export-html", "g.rec", "p.html"}},
       {"an equals sign in the value", {"--record=a=b"}, {"--record", "a=b"}},
       {"a value that reads as an option, given so", {"--record=--seed"}, {"--record=--seed"}},
