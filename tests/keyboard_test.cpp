@@ -8,6 +8,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,20 @@ std::string game_args(uint32_t seed)
   return "--seed " + std::to_string(seed) + " --monsters 1 --record game.rec";
 }
 
+/* Keys as tmux itself sends them, by name, and the letter of the move each
+ * must make: what tmux sends depends on the modes the terminal type sets
+ * (the keypad sends digits where it is not in application mode), so the
+ * moves are compared, not the codes. */
+struct Named {
+  const char *name;
+  char letter;
+};
+const Named NAMED[] = {
+    {"Home", 'y'}, {"End", 'b'}, {"PPage", 'u'}, {"NPage", 'n'}, {"Up", 'k'},
+    {"Left", 'h'}, {"KP7", 'y'}, {"KP8", 'k'},   {"KP9", 'u'},   {"KP4", 'h'},
+    {"KP5", '.'},  {"KP6", 'l'}, {"KP1", 'b'},   {"KP2", 'j'},   {"KP3", 'n'},
+};
+
 } // namespace
 
 TEST(Keyboard, EachTerminalsKeysReachTheirMovesWhateverTermSays)
@@ -106,8 +121,13 @@ TEST(Keyboard, EachTerminalsKeysReachTheirMovesWhateverTermSays)
     if (s.key != DROPPED_KEY)
       keys.push_back(s.key);
   }
-  const uint32_t seed = surviving_seed(keys);
-  keys.push_back(QUIT_KEY);
+  std::vector<std::string> names;
+  std::vector<int> both = keys;
+  for (const Named &n : NAMED) {
+    names.push_back(n.name);
+    both.push_back(n.letter);
+  }
+  const uint32_t seed = surviving_seed(both);
   for (const char *term : TERMS) {
     SCOPED_TRACE(term);
     TempDir dir;
@@ -115,9 +135,16 @@ TEST(Keyboard, EachTerminalsKeysReachTheirMovesWhateverTermSays)
     ASSERT_TRUE(shows_map(t.wait_for(shows_map))) << t.error_output();
     /* Back to back, as keys typed fast arrive. */
     t.send_bytes(bytes);
+    t.send_keys(names);
     t.send_keys({"Q", "y"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
-    EXPECT_EQ(recorded(dir.path() + "/game.rec"), keys);
+    const std::vector<int> got = recorded(dir.path() + "/game.rec");
+    ASSERT_EQ(got.size(), keys.size() + std::size(NAMED) + 1) << "one key each";
+    EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + keys.size()), keys);
+    for (size_t i = 0; i < std::size(NAMED); i++)
+      EXPECT_EQ(command_for_key(got[keys.size() + i]), command_for_key(NAMED[i].letter))
+          << NAMED[i].name;
+    EXPECT_EQ(got.back(), QUIT_KEY);
   }
 }
 
