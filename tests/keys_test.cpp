@@ -162,6 +162,7 @@ TEST(KeySequences, AnyOtherIsReadWholeAndStandsForNoKey)
       {"Insert", codes_of("[2~k"), 3, DROPPED_KEY},
       {"Ctrl-Up, digits inside", codes_of("[1;5Ak"), 5, DROPPED_KEY},
       {"a known key's digits in a longer sequence", codes_of("[1;2;3;4;5;6;7~k"), 15, DROPPED_KEY},
+      {"longer than any kept", codes_of("[" + std::string(40, '1') + "~k"), 42, DROPPED_KEY},
       {"the Linux console's F1", codes_of("[[Ak"), 3, DROPPED_KEY},
       {"rxvt's Shift-Home", codes_of("[7$k"), 3, DROPPED_KEY},
       {"an application keypad key with a modifier", codes_of("O5uk"), 3, DROPPED_KEY},

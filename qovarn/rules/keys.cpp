@@ -99,10 +99,6 @@ static_assert(
     }(),
     "every known sequence is kept whole");
 
-/* A sequence too long for any key is cut here, so that a flood of
- * parameters cannot hold the keyboard. */
-static constexpr uint32_t ESCAPE_LONGEST = 32;
-
 static_assert(ESCAPE_KEY == '\033' && DROPPED_KEY < -1, "ESC is ESC; no key code is negative");
 
 const char *key_sequence(size_t i, int *key)
@@ -146,9 +142,7 @@ escape_step_t escape_add(escape_sequence_t *s, int code)
     return ESCAPE_GOES_ON;
   if (at == 3 && s->codes[2] == '[')
     return ESCAPE_COMPLETE;
-  if (is_final(code) || s->length >= ESCAPE_LONGEST)
-    return ESCAPE_COMPLETE;
-  return ESCAPE_GOES_ON;
+  return is_final(code) ? ESCAPE_COMPLETE : ESCAPE_GOES_ON;
 }
 
 int escape_key(const escape_sequence_t *s)

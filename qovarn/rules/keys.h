@@ -80,7 +80,8 @@ void escape_begin(escape_sequence_t *s);
 
 /* Adds code, the next one read, to s, begun and not yet ended. A sequence
  * is ESC and one printable character, or ESC [ or ESC O, parameters and a
- * final character; a sequence too long for any key ends where it is. */
+ * final character, however long: only its first ESCAPE_KEPT codes are
+ * kept. */
 escape_step_t escape_add(escape_sequence_t *s, int code);
 
 /* The key that s stands for, once it has ended (complete, before a code,
