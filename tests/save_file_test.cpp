@@ -368,7 +368,7 @@ void save_other_level()
   save_dungeon(&other.d);
 }
 
-TEST(SaveFile, FailuresReportOneLineAndExit255)
+TEST(SaveFile, FailuresReportTheirErrorAndExit255)
 {
   struct Row {
     const char *name;
