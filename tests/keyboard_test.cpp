@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "keys.h"
 #include "qovarn_terminal.h"
 #include "recording.h"
+#include "seed_search.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
 
@@ -77,18 +79,17 @@ std::vector<int> recorded(const std::string &path)
 /* The first seed whose game with one monster is still on after keys. */
 uint32_t surviving_seed(const std::vector<int> &keys)
 {
-  for (uint32_t seed = 1; seed < 300; seed++) {
+  const std::optional<uint32_t> found = first_seed([&](uint32_t seed) -> std::optional<uint32_t> {
     game_t g;
     EXPECT_TRUE(game_start(&g, seed, 1, false));
     for (size_t i = 0; i < keys.size() && g.state == GAME_PLAYING; i++)
       game_command(&g, command_for_key(keys[i]));
     const bool on = g.state == GAME_PLAYING;
     game_end(&g);
-    if (on)
-      return seed;
-  }
-  ADD_FAILURE() << "no seed survives the keys";
-  return 0;
+    return on ? std::optional<uint32_t>(seed) : std::nullopt;
+  });
+  EXPECT_TRUE(found) << "no seed survives the keys";
+  return found.value_or(0);
 }
 
 std::string game_args(uint32_t seed)
