@@ -865,12 +865,10 @@ TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
   TempDir dir;
   QovarnPane t(dir, "--load");
   EXPECT_EQ(t.wait_for_exit(), 255);
-  const std::string folder = dir.path() + "/.qovarn";
-  EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + folder +
-                                  "/dungeon\nNo level is saved "
-                                  "yet, and the folder " +
-                                  folder + " is missing: mkdir -p " + folder +
-                                  ", then dungeon_generator --save saves one.\n");
+  /* The game has made $HOME/.qovarn by then; only the level is missing. */
+  EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + dir.path() +
+                                  "/.qovarn/dungeon\nNo level is saved there yet: "
+                                  "dungeon_generator --save saves one.\n");
   EXPECT_TRUE(t.settings_kept());
 }
 
