@@ -54,6 +54,7 @@ const Sent SENT[] = {
     {"keypad 7", "\033Ow", KEY_A1},  {"keypad 8", "\033Ox", KEY_UP},    {"keypad 9", "\033Oy", KEY_A3},
     {"keypad 4", "\033Ot", KEY_LEFT}, {"keypad 5", "\033Ou", KEY_B2},   {"keypad 6", "\033Ov", KEY_RIGHT},
     {"keypad 1", "\033Oq", KEY_C1},  {"keypad 2", "\033Or", KEY_DOWN},  {"keypad 3", "\033Os", KEY_C3},
+    {"xterm Shift-Up", "\033[1;2A", KEY_SR}, {"rxvt Shift-End", "\033[8$", KEY_SEND},
     {"Alt and a digit", "\0339", DROPPED_KEY},
     {"an unknown keypad key", "\033O9u", DROPPED_KEY},
     {"a mouse report", "\033[<0;12;5M", DROPPED_KEY},
@@ -106,9 +107,9 @@ struct Named {
   char letter;
 };
 const Named NAMED[] = {
-    {"Home", 'y'}, {"End", 'b'}, {"PPage", 'u'}, {"NPage", 'n'}, {"Up", 'k'},
-    {"Left", 'h'}, {"KP7", 'y'}, {"KP8", 'k'},   {"KP9", 'u'},   {"KP4", 'h'},
-    {"KP5", '.'},  {"KP6", 'l'}, {"KP1", 'b'},   {"KP2", 'j'},   {"KP3", 'n'},
+    {"Home", 'y'}, {"End", 'b'}, {"PPage", 'u'}, {"NPage", 'n'}, {"Up", 'k'},    {"Left", 'h'},
+    {"KP7", 'y'},  {"KP8", 'k'}, {"KP9", 'u'},   {"KP4", 'h'},   {"KP5", '.'},   {"KP6", 'l'},
+    {"KP1", 'b'},  {"KP2", 'j'}, {"KP3", 'n'},   {"S-Up", 'K'},  {"S-End", 'B'},
 };
 
 } // namespace

@@ -119,6 +119,15 @@ TEST(KeySequences, EachTerminalsSequenceForAMoveIsThatMove)
       {"south", COMMAND_SOUTH, {"[B", "OB", "Or"}},
       {"south-east", COMMAND_SOUTHEAST, {"[6~", "Os"}},
       {"rest", COMMAND_REST, {"[E", "OE", "[G", "Ou"}},
+      /* Shifted, xterm's and rxvt's. */
+      {"run north-west", COMMAND_RUN_NORTHWEST, {"[1;2H", "[7$"}},
+      {"run north", COMMAND_RUN_NORTH, {"[1;2A", "[a"}},
+      {"run north-east", COMMAND_RUN_NORTHEAST, {"[5;2~", "[5$"}},
+      {"run west", COMMAND_RUN_WEST, {"[1;2D", "[d"}},
+      {"run east", COMMAND_RUN_EAST, {"[1;2C", "[c"}},
+      {"run south-west", COMMAND_RUN_SOUTHWEST, {"[1;2F", "[8$"}},
+      {"run south", COMMAND_RUN_SOUTH, {"[1;2B", "[b"}},
+      {"run south-east", COMMAND_RUN_SOUTHEAST, {"[6;2~", "[6$"}},
   };
   size_t listed = 0;
   for (const Row &r : rows) {
@@ -164,7 +173,8 @@ TEST(KeySequences, AnyOtherIsReadWholeAndStandsForNoKey)
       {"a known key's digits in a longer sequence", codes_of("[1;2;3;4;5;6;7~k"), 15, DROPPED_KEY},
       {"longer than any kept", codes_of("[" + std::string(40, '1') + "~k"), 42, DROPPED_KEY},
       {"the Linux console's F1", codes_of("[[Ak"), 3, DROPPED_KEY},
-      {"rxvt's Shift-Home", codes_of("[7$k"), 3, DROPPED_KEY},
+      {"rxvt's Ctrl-Home", codes_of("[7^k"), 3, DROPPED_KEY},
+      {"rxvt's Ctrl-Shift-Home", codes_of("[7@k"), 3, DROPPED_KEY},
       {"an application keypad key with a modifier", codes_of("O5uk"), 3, DROPPED_KEY},
       {"a mouse report", codes_of("[<0;12;5Mk"), 9, DROPPED_KEY},
       {"cut short by Enter", codes_of("[1\r"), 2, DROPPED_KEY},

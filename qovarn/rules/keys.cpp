@@ -82,6 +82,14 @@ static constexpr sequence_binding SEQUENCES[] = {
     {"\033Ow", KEY_A1}, {"\033Ox", KEY_UP}, {"\033Oy", KEY_A3},
     {"\033Ot", KEY_LEFT}, {"\033Ou", KEY_B2}, {"\033Ov", KEY_RIGHT},
     {"\033Oq", KEY_C1}, {"\033Or", KEY_DOWN}, {"\033Os", KEY_C3},
+    /* Shift with the arrows, Home, End and the pages, for runs: xterm's
+     * (and tmux's), then rxvt's. */
+    {"\033[1;2A", KEY_SR}, {"\033[1;2B", KEY_SF}, {"\033[1;2C", KEY_SRIGHT},
+    {"\033[1;2D", KEY_SLEFT}, {"\033[1;2H", KEY_SHOME}, {"\033[1;2F", KEY_SEND},
+    {"\033[5;2~", KEY_SPREVIOUS}, {"\033[6;2~", KEY_SNEXT},
+    {"\033[a", KEY_SR}, {"\033[b", KEY_SF}, {"\033[c", KEY_SRIGHT}, {"\033[d", KEY_SLEFT},
+    {"\033[7$", KEY_SHOME}, {"\033[8$", KEY_SEND}, {"\033[5$", KEY_SPREVIOUS},
+    {"\033[6$", KEY_SNEXT},
     /* How a mouse report begins, which some terminal types bind to a key
      * of their own and leave the rest of the report to be read as keys:
      * none, so that the report is read whole and dropped. */

@@ -68,8 +68,9 @@ QOVARN_BEGIN_C
 command_t command_for_key(int key);
 
 /* The i-th (from 0) of the sequences that xterm, tmux and screen, rxvt and
- * the Linux console send for the arrows, Home, End, Page Up, Page Down and
- * the keypad (Num Lock on in application mode, and off), ESC first, with
+ * the Linux console send for the arrows, Home, End, Page Up, Page Down
+ * (plain and shifted) and the keypad (Num Lock on in application mode, and
+ * off), ESC first, with
  * the curses code of its key in *key, or 0 for one that is no key, which
  * curses must leave to the game to read whole; null past the last. The
  * game teaches them to curses whatever the terminal type says. */
