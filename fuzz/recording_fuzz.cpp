@@ -56,8 +56,7 @@ void check_round_trip(const recording_t &r)
   static char path[64];
   snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
   recording_writer_t w;
-  if (fd < 0 || !recording_create(&w, path, r.rules, r.seed, r.monsters, r.load, r.digest,
-                                     true))
+  if (fd < 0 || !recording_create(&w, path, r.rules, r.seed, r.monsters, r.load, r.digest, true))
     fail("could not write the recording");
   for (uint32_t i = 0; i < r.key_count; i++)
     if (!recording_add_key(&w, r.keys[i]))
