@@ -58,6 +58,7 @@ const Sent SENT[] = {
     {"Alt and a digit", "\0339", DROPPED_KEY},
     {"an unknown keypad key", "\033O9u", DROPPED_KEY},
     {"a mouse report", "\033[<0;12;5M", DROPPED_KEY},
+    {"a late answer to the background's question", "\033]11;rgb:1111/2222/3333\a", DROPPED_KEY},
 };
 // clang-format on
 

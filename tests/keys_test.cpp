@@ -177,6 +177,8 @@ TEST(KeySequences, AnyOtherIsReadWholeAndStandsForNoKey)
       {"rxvt's Ctrl-Shift-Home", codes_of("[7@k"), 3, DROPPED_KEY},
       {"an application keypad key with a modifier", codes_of("O5uk"), 3, DROPPED_KEY},
       {"a mouse report", codes_of("[<0;12;5Mk"), 9, DROPPED_KEY},
+      {"a late answer to the background's question", codes_of("]11;rgb:0/0/0\ak"), 14, DROPPED_KEY},
+      {"the same answer, ended by ESC \\", codes_of("]11;rgb:1/1/1\033\\"), 13, DROPPED_KEY},
       {"cut short by Enter", codes_of("[1\r"), 2, DROPPED_KEY},
       {"cut short by the wait", codes_of("[1"), 2, DROPPED_KEY},
       {"ESC O alone", codes_of("O"), 1, DROPPED_KEY},

@@ -135,16 +135,27 @@ static bool is_final(int code)
   return (code >= 0x40 && code <= 0x7e) || code == '$';
 }
 
+/* The BEL that ends a terminal's answer (ESC ] and text), such as the one
+ * to the question of its background, should it come late. */
+static constexpr int BELL = '\a';
+
 escape_step_t escape_add(escape_sequence_t *s, int code)
 {
   const uint32_t at = s->length;
+  const bool answer = at > 1 && s->codes[1] == ']';
+  if (answer && code == BELL) {
+    s->length++;
+    return ESCAPE_COMPLETE;
+  }
   if (!is_printable(code))
     return ESCAPE_ENDS_BEFORE;
   if (at < ESCAPE_KEPT)
     s->codes[at] = code;
   s->length++;
-  if (at == 1) /* ESC [ and ESC O go on; ESC and a character is all */
-    return code == '[' || code == 'O' ? ESCAPE_GOES_ON : ESCAPE_COMPLETE;
+  if (at == 1) /* ESC [, ESC O and ESC ] go on; ESC and a character is all */
+    return code == '[' || code == 'O' || code == ']' ? ESCAPE_GOES_ON : ESCAPE_COMPLETE;
+  if (answer) /* its text, to BEL or to the ESC of ESC \ */
+    return ESCAPE_GOES_ON;
   /* The Linux console's F1 to F5: ESC [ [ and a letter. */
   if (at == 2 && s->codes[1] == '[' && code == '[')
     return ESCAPE_GOES_ON;

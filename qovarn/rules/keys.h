@@ -81,7 +81,8 @@ void escape_begin(escape_sequence_t *s);
 
 /* Adds code, the next one read, to s, begun and not yet ended. A sequence
  * is ESC and one printable character, or ESC [ or ESC O, parameters and a
- * final character, however long: only its first ESCAPE_KEPT codes are
+ * final character, or a terminal's answer, ESC ] and text to a BEL (or to
+ * the ESC of ESC \), however long: only its first ESCAPE_KEPT codes are
  * kept. */
 escape_step_t escape_add(escape_sequence_t *s, int code);
 
