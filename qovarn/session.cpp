@@ -684,14 +684,44 @@ static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
          recording_level_fits(r, &s->game.d, s->replay_path, error, size);
 }
 
+/* Whether the recording at path leaves the game's own files alone: made
+ * over the scores, the saved game, its lock or the saved level, it would
+ * wipe what they keep. False, with error set, when it would not. */
+static bool recording_leaves_own_files(const session_t *s, const char *path, char *error,
+                                       size_t size)
+{
+  char lock[sizeof s->save_path + sizeof PLAY_LOCK_SUFFIX];
+  char level[PATH_MAX];
+  const char *home = getenv("HOME"); /* set: the scores' path needed it */
+  snprintf(lock, sizeof lock, "%s%s", s->save_path, PLAY_LOCK_SUFFIX);
+  snprintf(level, sizeof level, "%s%s", home ? home : "", FILENAME);
+  const struct {
+    const char *path;
+    const char *what;
+  } own[] = {{s->scores, "scores file"},
+             {s->save_path, "saved game file"},
+             {lock, "saved game's lock"},
+             {level, "saved level"}};
+  for (const auto &file : own) {
+    if (home_file_same(path, file.path)) {
+      snprintf(error, size, "Cannot write recording %s: it is the game's %s", s->shown_record_path,
+               file.what);
+      return false;
+    }
+  }
+  return true;
+}
+
 /* Creates the recording that o asks for, of the game just begun as setup
  * says; false, with error set, when it cannot be written or is refused:
- * a file that exists (unless o says to overwrite it), or one that another
- * game is recording into. */
+ * one of the game's own files, a file that exists (unless o says to
+ * overwrite it), or one that another game is recording into. */
 static bool start_recording(session_t *s, const options_t *o, const game_setup_t *setup,
                             char *error, size_t size)
 {
   snprintf(s->shown_record_path, sizeof s->shown_record_path, "%s", shown_text(o->record_path));
+  if (!recording_leaves_own_files(s, o->record_path, error, size))
+    return false;
   if (recording_create(&s->writer, o->record_path, setup->rules, setup->seed, setup->monsters,
                        setup->load, setup->load ? dungeon_digest(&s->game.d) : 0, o->overwrite)) {
     s->record = &s->writer;

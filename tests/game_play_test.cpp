@@ -940,6 +940,39 @@ TEST(Play, ARecordingReplacesNoFileUnlessToldAndNoneAnotherGameWrites)
   }
 }
 
+/* A recording made over the scores, the saved game, its lock or the saved
+ * level would wipe what they keep: each is refused, and left as it was. */
+TEST(Play, ARecordingInPlaceOfTheGamesOwnFilesIsRefused)
+{
+  const struct {
+    const char *path; /* under HOME */
+    const char *kept; /* its bytes before, or null when it is missing */
+    const char *what;
+  } cases[] = {
+      {".qovarn/scores", "2025-03-04T21:07:42+0100 seed 2027 won kills 8 turns 312 depth 1\n",
+       "scores file"},
+      {".qovarn/dungeon", "a saved level", "saved level"},
+      {".qovarn/game", nullptr, "saved game file"},
+      {".qovarn/../.qovarn/game.lock", nullptr, "saved game's lock"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/.qovarn"));
+    const std::string file = dir.path() + "/" + c.path;
+    if (c.kept)
+      write_text(file, c.kept);
+    QovarnPane t(dir, std::string("--seed 1 --record ") + c.path);
+    EXPECT_EQ(t.wait_for_exit(), 1);
+    EXPECT_EQ(t.error_output(), std::string("Error: Cannot write recording ") + c.path +
+                                    ": it is the game's " + c.what + "\n");
+    if (c.kept)
+      EXPECT_EQ(read_text(file), c.kept);
+    else
+      EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
 TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
 {
 #ifndef QOVARN_VALGRIND

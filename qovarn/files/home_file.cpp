@@ -109,6 +109,35 @@ bool make_parent_dir(const char *path)
   return home_file_dir_of(path, dir, sizeof dir) && (mkdir(dir, DIR_MODE) == 0 || errno == EEXIST);
 }
 
+/* The directory of path, its links resolved, and the name in it into out;
+ * false when the directory cannot be resolved. */
+static bool resolved_name(const char *path, char *out, size_t size)
+{
+  char dir[PATH_MAX];
+  char real[PATH_MAX];
+  const char *slash = strrchr(path, '/');
+  const char *name = slash ? slash + 1 : path;
+  if (!slash || slash == path)
+    snprintf(dir, sizeof dir, "%s", slash ? "/" : ".");
+  else if (!home_file_dir_of(path, dir, sizeof dir))
+    return false;
+  return realpath(dir, real) &&
+         static_cast<size_t>(snprintf(out, size, "%s/%s", real, name)) < size;
+}
+
+bool home_file_same(const char *a, const char *b)
+{
+  struct stat sa;
+  struct stat sb;
+  const bool has_a = stat(a, &sa) == 0;
+  const bool has_b = stat(b, &sb) == 0;
+  if (has_a || has_b)
+    return has_a && has_b && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  char ra[PATH_MAX];
+  char rb[PATH_MAX];
+  return resolved_name(a, ra, sizeof ra) && resolved_name(b, rb, sizeof rb) && strcmp(ra, rb) == 0;
+}
+
 int home_file_open(const char *path, int flags, int mode, const char **not_regular)
 {
   *not_regular = nullptr;

@@ -35,6 +35,10 @@ bool home_file_dir_of(const char *path, char *dir, size_t size);
  * empty then. */
 bool home_file_dir_ready(bool make, char *error, size_t size);
 
+/* Whether paths a and b name one file: the same file when both exist, the
+ * same name in the same directory when neither does yet. */
+bool home_file_same(const char *a, const char *b);
+
 /*
  * Opens path with flags (O_CLOEXEC is added), and mode for a file it
  * creates, refusing anything but a regular file: a FIFO or a device is
