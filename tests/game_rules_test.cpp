@@ -395,6 +395,43 @@ TEST(Fights, TheMessageTellsThePlayersFateFirstAndSumsUpTheRest)
   }
 }
 
+TEST(Words, AMonsterIsToldByItsTraitsAndItsPaceBesideThePlayers)
+{
+  /* Kinds that catch a bit read as another, a trait left out, or "a"
+   * before the vowel of "erratic". */
+  struct Row {
+    uint32_t kind;
+    bool article;
+    const char *words;
+  };
+  const Row rows[] = {
+      {0, false, "monster 0"},
+      {0, true, "a monster 0"},
+      {NPC_TELE | NPC_SMART, true, "a smart telepathic monster 3"},
+      {NPC_TUNNEL, false, "tunnelling monster 4"},
+      {NPC_ERRATIC, true, "an erratic monster 8"},
+      {NPC_ERRATIC | NPC_TELE, true, "a telepathic erratic monster a"},
+      {15, true, "a smart telepathic tunnelling erratic monster f"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.words);
+    Level level(at(10, 10));
+    level.open(2, 10, 30, 10);
+    level.start();
+    char words[MONSTER_WORDS_SIZE];
+    monster_describe(level.monster(at(20, 10), r.kind), r.article, words, sizeof words);
+    EXPECT_STREQ(words, r.words);
+  }
+  /* Each band's edges: the player's speed is 10. */
+  const std::vector<std::pair<int32_t, const char *>> paces = {
+      {MONSTER_SPEED_MIN, "half as fast as you"}, {6, "slower than you"},
+      {9, "slower than you"},   {PC_SPEED, "as fast as you"},
+      {11, "faster than you"},  {19, "faster than you"},
+      {MONSTER_SPEED_MAX, "twice as fast as you"}};
+  for (const auto &[speed, pace] : paces)
+    EXPECT_STREQ(monster_pace(speed), pace) << "speed " << speed;
+}
+
 TEST(Commands, ThoseThatTakeNoTimeLeaveTheMonstersStill)
 {
   struct Row {

@@ -180,6 +180,15 @@ const char *game_kind_words(uint32_t kind, char *out, size_t size)
   return out;
 }
 
+/* traits and who as one name, "a" or "an" before them as the first word
+ * asks: "a smart telepathic monster 3", "an erratic monster 8". */
+static void with_traits(const char *traits, const char *who, char *out, size_t size)
+{
+  const char *first = traits[0] ? traits : who;
+  const bool vowel = strchr("aeiou", first[0]) != nullptr;
+  snprintf(out, size, "%s %s%s%s", vowel ? "an" : "a", traits, traits[0] ? " " : "", who);
+}
+
 /* "A smart telepathic monster 3", "An erratic monster 8", "A monster 0":
  * the monster named as monster_words names it, with its traits. */
 static void monster_with_traits(named_monsters *n, const character_t *m, char *out, size_t size)
@@ -188,9 +197,31 @@ static void monster_with_traits(named_monsters *n, const character_t *m, char *o
   char who[24];    /* "a fourth monster f", 18 */
   game_kind_words(m->monster->characteristics, traits, sizeof traits);
   monster_words(n, m, false, who, sizeof who);
-  const char *first = traits[0] ? traits : who;
-  const bool vowel = strchr("aeiou", first[0]) != nullptr;
-  snprintf(out, size, "%s %s%s%s", vowel ? "An" : "A", traits, traits[0] ? " " : "", who);
+  with_traits(traits, who, out, size);
+  out[0] = static_cast<char>(toupper(static_cast<unsigned char>(out[0])));
+}
+
+void monster_describe(const character_t *m, bool article, char *out, size_t size)
+{
+  char traits[40]; /* all four, 35 bytes */
+  char who[16];    /* "monster f" */
+  game_kind_words(m->monster->characteristics, traits, sizeof traits);
+  snprintf(who, sizeof who, "monster %c", m->symbol);
+  if (article)
+    with_traits(traits, who, out, size);
+  else
+    snprintf(out, size, "%s%s%s", traits, traits[0] ? " " : "", who);
+}
+
+const char *monster_pace(int32_t speed)
+{
+  if (speed >= 2 * PC_SPEED)
+    return "twice as fast as you";
+  if (2 * speed <= PC_SPEED)
+    return "half as fast as you";
+  if (speed == PC_SPEED)
+    return "as fast as you";
+  return speed > PC_SPEED ? "faster than you" : "slower than you";
 }
 
 /* Appends sentence to line (MESSAGE_SIZE bytes) when it fits whole. */

@@ -257,6 +257,23 @@ void update_sight(dungeon_t *d);
  * for none. */
 const char *game_kind_words(uint32_t kind, char *out, size_t size);
 
+/* Room for monster_describe's words, the longest with its article
+ * ("a smart telepathic tunnelling erratic monster f") and the zero. */
+#define MONSTER_WORDS_SIZE 64
+
+/* Monster m in words: its traits (game_kind_words), then "monster" and its
+ * symbol, as in "smart telepathic monster 3" or "monster 0"; with article,
+ * "a" or "an" before them ("an erratic monster 8"). Lower case throughout:
+ * a sentence that opens with it capitalises it. Into out (size bytes, at
+ * most MONSTER_WORDS_SIZE needed); m must be a monster. */
+void monster_describe(const character_t *m, bool article, char *out, size_t size);
+
+/* How fast a monster of speed moves beside the player: "twice as fast as
+ * you" (at twice PC_SPEED or more), "faster than you", "as fast as you",
+ * "slower than you" or "half as fast as you" (at half PC_SPEED or less).
+ * A static string. */
+const char *monster_pace(int32_t speed);
+
 /* The turn queue. turn_cmp orders characters by next_turn, ties by seq_num. */
 int32_t turn_cmp(const void *key, const void *with);
 /* TURN_SCALE / speed: the time between two turns; speed must be positive. */
