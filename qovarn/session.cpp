@@ -161,13 +161,33 @@ static bool stop_where_cut(game_view_t *v, game_t *g, uint32_t keys)
   return true;
 }
 
-/* The end screen of a game won or lost, once the keyboard has been quiet
- * for END_QUIET_MS; it waits for a key. A resize ends the end screen's
- * wait as a key would, so the screen is then shown again. */
-static void show_end(const game_t *g)
+/* Drops every key until none has come for END_QUIET_MS. */
+static void wait_for_quiet(void)
 {
   while (keyboard_typed_key(END_QUIET_MS) != ERR) {
   }
+}
+
+/* The board of a game lost stays, its killer on the message line, until
+ * the keyboard has been quiet and then a key comes: the prompt to press
+ * one shows only once a key will be taken. False when memory ran out. */
+static bool hold_death(game_view_t *v, game_t *g)
+{
+  wait_for_quiet();
+  if (!view_show_death(v, g, true))
+    return false;
+  keyboard_typed_key(-1);
+  return true;
+}
+
+/* The end screen of a game won or lost, once the keyboard has been quiet
+ * for END_QUIET_MS (a game lost has waited so before its board let go);
+ * it waits for a key. A resize ends the end screen's wait as a key would,
+ * so the screen is then shown again. */
+static void show_end(const game_t *g)
+{
+  if (g->state != GAME_LOST)
+    wait_for_quiet();
   for (;;) {
     const unsigned resizes = terminal_resizes();
     view_show_end(g);
@@ -453,6 +473,8 @@ static bool play(session_t *s)
     if (terminal_stopping_signal() != 0)
       return true;
   }
+  if (g->state == GAME_LOST && !hold_death(v, g))
+    return false;
   if (g->state != GAME_QUIT)
     show_end(g);
   return true;
@@ -474,6 +496,9 @@ static void report_end(session_t *s)
     printf("rename this one to %s and run qovarn to go on with it.\n", shown_text(s->save_path));
   }
   if (s->scored && signal == 0) {
+    char summary[SUMMARY_SIZE];
+    view_summary(&s->game, summary, sizeof summary);
+    puts(summary);
     scores_warn(stderr, s->scores, &s->table);
     scores_print(stdout, &s->table);
   }

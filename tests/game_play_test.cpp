@@ -103,6 +103,18 @@ std::optional<Screen> centred(const Screen &s, int width, int height)
   return inner;
 }
 
+/* The board of a game lost waits for a key once the keyboard is quiet:
+ * gives it one, and waits for the lose screen after it. */
+Screen past_the_death(const TmuxScreen &t)
+{
+  const std::string prompt = row_of("Press a key to go on.");
+  const Screen board =
+      t.wait_for([&](const Screen &now) { return now[SCREEN_HEIGHT - 2] == prompt; });
+  EXPECT_EQ(board[SCREEN_HEIGHT - 2], prompt) << show(board);
+  t.send_keys({"Enter"});
+  return t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+}
+
 /* Nothing of the game is left on the screen once it has ended. */
 bool screen_given_back(const Screen &s)
 {
@@ -281,42 +293,74 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
   }
 }
 
-TEST(Play, TheLoseScreenWaitsForAKeyAndGivesTheTerminalBack)
+TEST(Play, TheDeathIsShownUntilAKeyAfterTheQuietWaitThenTheLoseScreenWaitsForOne)
 {
   const Scripted game =
       first_scripted([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
   const uint32_t seed = game.seed;
   const std::vector<Key> &keys = game.keys;
   ASSERT_FALSE(keys.empty()) << "no seed lost within 30 rests";
+  /* The killer, from the rules played in process. */
+  game_t g;
+  ASSERT_TRUE(game_start(&g, seed, 12, false));
+  for (size_t i = 0; i < keys.size(); i++)
+    game_command(&g, COMMAND_REST);
+  ASSERT_EQ(g.state, GAME_LOST);
+  char killer[MONSTER_WORDS_SIZE];
+  monster_describe(g.events.pc_killer, true, killer, sizeof killer);
+  const int32_t speed = g.events.pc_killer->speed;
+  const std::string pace = monster_pace(speed);
+  const uint32_t turns = g.player_turns;
+  const uint32_t left = g.monsters_alive;
+  game_end(&g);
+  killer[0] = static_cast<char>(toupper(killer[0]));
+  /* The speed's number goes where the line has no room for it. */
+  std::string death =
+      std::string(killer) + " kills you: speed " + std::to_string(speed) + ", " + pace + ".";
+  if (death.size() > SCREEN_WIDTH)
+    death = std::string(killer) + " kills you: " + pace + ".";
+  const std::string prompt = row_of("Press a key to go on.");
 
   /* On a larger terminal, at its centre, as every screen of the game. */
   TempDir dir;
   constexpr int WIDTH = 100;
   constexpr int HEIGHT = 30;
   QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 12", WIDTH, HEIGHT);
-  const auto shows_lose = [&](const Screen &now) {
-    const std::optional<Screen> inner = centred(now, WIDTH, HEIGHT);
-    return inner && shows_banner(*inner, lose_string);
+  const auto inner = [&](const Screen &now) {
+    return centred(now, WIDTH, HEIGHT).value_or(Screen(SCREEN_HEIGHT, row_of("")));
   };
-  const auto shows_game = [&](const Screen &now) {
-    const std::optional<Screen> inner = centred(now, WIDTH, HEIGHT);
-    return inner && shows_map(*inner);
-  };
-  ASSERT_TRUE(shows_game(t.wait_for(shows_game)));
-  /* Keys typed past the fatal one must not dismiss the screen unseen. */
+  ASSERT_TRUE(
+      shows_map(inner(t.wait_for([&](const Screen &now) { return shows_map(inner(now)); }))));
+  /* Keys typed past the fatal one are dropped by the quiet wait: the
+   * board waits on for a key of its own. */
   std::vector<Key> typed = keys;
   typed.insert(typed.end(), {letter('.'), letter('.'), letter('l')});
   type_keys(t, seed, 12, typed);
-  Screen s = t.wait_for(shows_lose);
-  ASSERT_TRUE(shows_lose(s)) << "seed " << seed << ", " << keys.size() << " rests\n" << show(s);
+  Screen s =
+      inner(t.wait_for([&](const Screen &now) { return inner(now)[SCREEN_HEIGHT - 2] == prompt; }));
+  ASSERT_EQ(s[SCREEN_HEIGHT - 2], prompt) << show(s);
+  ASSERT_EQ(s[0], row_of(death)) << "seed " << seed << ", " << keys.size() << " rests\n" << show(s);
+  EXPECT_TRUE(shows_map(s)) << show(s);
+  EXPECT_EQ(s[SCREEN_HEIGHT - 1], status_row(1, turns, left, seed)) << show(s);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_TRUE(screen_is(inner(t.capture()), s)) << "the board did not wait for a key";
+
+  t.send_keys({"Left"}); /* any key, an arrow too */
+  s = inner(t.wait_for([&](const Screen &now) { return shows_banner(inner(now), lose_string); }));
+  ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(t.has_ended()) << "the lose screen did not wait for a key";
 
-  t.send_keys({"Left"}); /* any key, an arrow too */
+  t.send_keys({"Left"});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
   EXPECT_TRUE(t.settings_kept());
   s = t.capture();
   EXPECT_TRUE(screen_given_back(s)) << show(s);
+  /* The summary names the killer, as the board did, and the game's count. */
+  const std::string summary = std::string(killer) + " (speed " + std::to_string(speed) + ", " +
+                              pace + ") killed you: 0 kills in " + std::to_string(turns) + " turn" +
+                              (turns == 1 ? "" : "s") + ", at depth 1.";
+  EXPECT_NE(show(s).find(summary.substr(0, 60)), std::string::npos) << summary << "\n" << show(s);
 }
 
 TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
@@ -468,7 +512,7 @@ TEST(Play, AGameCutOffBySignalLeavesEveryKeyAndReplaysToTheLast)
   const Scripted game =
       first_scripted([](uint32_t seed) { return rests_surviving(seed, 4, RESTS); });
   ASSERT_FALSE(game.keys.empty()) << "no seed survives the rests";
-  const std::vector<Key> keys = {letter('h'), letter('l'), letter('x')};
+  const std::vector<Key> keys = {letter('h'), letter('l'), letter('z')};
   std::vector<Key> typed = game.keys;
   typed.insert(typed.end(), keys.begin(), keys.end());
   const Screen want = expected_after(game.seed, 4, typed);
@@ -997,14 +1041,13 @@ TEST(Play, AGameAndItsReplayRunCleanUnderValgrind)
                  SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     type_keys(t, seed, 5, keys);
-    const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+    const Screen s = past_the_death(t);
     ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
     t.send_keys({"Enter"});
     EXPECT_EQ(t.wait_for_exit(), 0) << read_text(dir.path() + "/valgrind.log");
   }
   QovarnPane replay(dir, "--replay game.rec", SCREEN_WIDTH, SCREEN_HEIGHT, valgrind);
-  const Screen s =
-      replay.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+  const Screen s = past_the_death(replay);
   ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
   replay.send_keys({"Enter"});
   EXPECT_EQ(replay.wait_for_exit(), 0) << read_text(dir.path() + "/valgrind.log");
@@ -1180,7 +1223,7 @@ TEST(Signals, AReplayOrAnEndedGameEndsAtOnceAndSavesNothing)
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     if (!r.replay) {
       type_keys(t, lost.seed, 12, lost.keys);
-      const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+      const Screen s = past_the_death(t);
       ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
     }
     if (*r.key)
@@ -1237,6 +1280,12 @@ TEST(EndScreens, AHeldKeyCannotSkipEitherOne)
       if (!steady)
         continue;
       const char *const *banner = r.banner;
+      if (banner == lose_string) {
+        /* The board first, which the held key did not dismiss either. */
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_FALSE(shows_banner(t.capture(), banner)) << "the held key dismissed the board";
+        past_the_death(t);
+      }
       const Screen s = t.wait_for([&](const Screen &now) { return shows_banner(now, banner); });
       ASSERT_TRUE(shows_banner(s, banner)) << show(s);
       EXPECT_FALSE(t.has_ended()) << "the held key dismissed the end screen";
@@ -1813,7 +1862,7 @@ TEST(View, QAsksFirstAndUnknownKeysPointToHelp)
   ASSERT_EQ(s[0], row_of("Really quit? y quits, any other key goes back.")) << show(s);
   t.send_keys({"n"});
   EXPECT_TRUE(screen_is(t.wait_for(first), first));
-  t.send_keys({"?", "Enter", "C-p", "Enter", "x"});
+  t.send_keys({"?", "Enter", "C-p", "Enter", "z"});
   s = t.wait_for(
       [](const Screen &now) { return now[0] == row_of("Unknown key: press ? for help."); });
   EXPECT_EQ(s[0], row_of("Unknown key: press ? for help.")) << show(s);
@@ -1825,7 +1874,7 @@ TEST(View, QAsksFirstAndUnknownKeysPointToHelp)
   recording_t r;
   char error[512];
   ASSERT_TRUE(recording_read((dir.path() + "/game.rec").c_str(), &r, error, sizeof error)) << error;
-  EXPECT_EQ(std::vector<int>(r.keys, r.keys + r.key_count), (std::vector<int>{'x', 'Q'}));
+  EXPECT_EQ(std::vector<int>(r.keys, r.keys + r.key_count), (std::vector<int>{'z', 'Q'}));
   recording_free(&r);
   QovarnPane replay(dir, "--replay game.rec");
   EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
@@ -1849,8 +1898,7 @@ TEST(View, RecordingsMadeBeforeTheScreensKeysReplayToTheirEnd)
   dir.write("quit.rec", head + "key 63\nkey 16\nkey 46\nkey 81\nend\n");
 
   QovarnPane to_lose(dir, "--replay lost.rec");
-  const Screen s =
-      to_lose.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+  const Screen s = past_the_death(to_lose);
   EXPECT_TRUE(shows_banner(s, lose_string)) << to_lose.error_output() << show(s);
   to_lose.send_keys({"Enter"});
   EXPECT_EQ(to_lose.wait_for_exit(), 0) << to_lose.error_output();

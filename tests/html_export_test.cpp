@@ -234,8 +234,10 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
   ASSERT_GT(keys, WALK.size() / 2);
 
   /* The frames to compare: the first screen, some after moves, the one
-   * before the fatal key; the last move is on the screen too briefly to
-   * catch, and then the end screen follows. */
+   * before the fatal key, the board the fatal key left (which the
+   * terminal holds, once the keyboard is quiet asking for a key on the
+   * row above the status line: the page asks for none), and the end
+   * screen. */
   const std::vector<size_t> checks = {0, 1, 4, WALK.size() / 2, keys - 1};
   std::vector<Screen> shown;
   std::vector<nlohmann::json> looks; /* of shown, as visible_looks has them */
@@ -258,6 +260,18 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
     for (; sent < keys; sent++)
       rest.push_back(std::string(1, game.steps[sent + 1].key));
     t.send_keys(rest);
+    const std::string prompt = row_of("Press a key to go on.");
+    Screen board = t.wait_for([&](const Screen &now) { return now[SCREEN_HEIGHT - 2] == prompt; });
+    ASSERT_EQ(board[SCREEN_HEIGHT - 2], prompt) << show(board);
+    nlohmann::json board_looks = nlohmann::json::array();
+    for (const nlohmann::json &cell : visible_looks(t.capture_styled())) {
+      if (cell[0] != SCREEN_HEIGHT - 2)
+        board_looks.push_back(cell);
+    }
+    board[SCREEN_HEIGHT - 2] = row_of("");
+    shown.push_back(board);
+    looks.push_back(board_looks);
+    t.send_keys({"Enter"});
     shown.push_back(t.wait_for(shows_lose_banner));
     ASSERT_TRUE(shows_lose_banner(shown.back())) << show(shown.back());
     looks.push_back(visible_looks(t.capture_styled()));
@@ -277,6 +291,12 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
     b.open(file_url(page, static_cast<int>(checks[i])));
     EXPECT_TRUE(screen_is(page_rows(b), shown[i]));
     EXPECT_EQ(visible_looks(b), looks[i]) << "the colours and attributes";
+  }
+  {
+    SCOPED_TRACE("the board of the fatal key");
+    b.open(file_url(page, static_cast<int>(keys)));
+    EXPECT_TRUE(screen_is(page_rows(b), shown[shown.size() - 2]));
+    EXPECT_EQ(visible_looks(b), looks[looks.size() - 2]);
   }
   SCOPED_TRACE("the end screen");
   b.open(file_url(page, static_cast<int>(keys) + 1));

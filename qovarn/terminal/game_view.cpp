@@ -13,6 +13,7 @@
  */
 #include "game_view.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -232,9 +233,57 @@ static bool show(game_view_t *v, game_t *g, const char *line)
   return true;
 }
 
+/* The killer of g, lost, in words with a capital: "A smart monster 1". */
+static void killer_words(const game_t *g, char *out, size_t size)
+{
+  monster_describe(g->events.pc_killer, true, out, size);
+  out[0] = static_cast<char>(toupper(static_cast<unsigned char>(out[0])));
+}
+
+bool view_show_death(game_view_t *v, game_t *g, bool prompt)
+{
+  char killer[MONSTER_WORDS_SIZE];
+  killer_words(g, killer, sizeof killer);
+  const int32_t speed = g->events.pc_killer->speed;
+  const char *pace = monster_pace(speed);
+  char line[2 * MESSAGE_SIZE];
+  snprintf(line, sizeof line, "%s kills you: speed %d, %s.", killer, speed, pace);
+  if (strlen(line) >= MESSAGE_SIZE)
+    snprintf(line, sizeof line, "%s kills you: %s.", killer, pace);
+  line[MESSAGE_SIZE - 1] = '\0';
+  if (!show(v, g, line))
+    return false;
+  if (prompt)
+    view_prompt("Press a key to go on.");
+  return true;
+}
+
 bool view_show(game_view_t *v, game_t *g)
 {
+  if (g->state == GAME_LOST && g->events.pc_killer)
+    return view_show_death(v, g, false);
   return show(v, g, nullptr);
+}
+
+/* "1 kill", "3 kills". */
+static const char *plural(uint32_t n)
+{
+  return n == 1 ? "" : "s";
+}
+
+void view_summary(const game_t *g, char *out, size_t size)
+{
+  char how[SUMMARY_SIZE];
+  if (g->state == GAME_LOST && g->events.pc_killer) {
+    char killer[MONSTER_WORDS_SIZE];
+    killer_words(g, killer, sizeof killer);
+    snprintf(how, sizeof how, "%s (speed %d, %s) killed you", killer, g->events.pc_killer->speed,
+             monster_pace(g->events.pc_killer->speed));
+  } else {
+    snprintf(how, sizeof how, "%s", g->state == GAME_WON ? "You won" : "You quit");
+  }
+  snprintf(out, size, "%s: %u kill%s in %u turn%s, at depth %u.", how, g->kills, plural(g->kills),
+           g->player_turns, plural(g->player_turns), g->depth);
 }
 
 void view_command(game_view_t *v, game_t *g, int key)
@@ -278,6 +327,14 @@ void view_ask(const char *text)
   char line[MESSAGE_SIZE];
   snprintf(line, sizeof line, "%s", text);
   display_message(line);
+  refresh_screen();
+}
+
+void view_prompt(const char *text)
+{
+  wmove(stdscr, PROMPT_ROW, 0);
+  wclrtoeol(stdscr);
+  waddnstr(stdscr, text, SCREEN_WIDTH);
   refresh_screen();
 }
 

@@ -25,6 +25,7 @@
 
 /* The status line's screen row, below the map and a blank row. */
 #define STATUS_ROW (SCREEN_HEIGHT - 1)
+#define PROMPT_ROW (SCREEN_HEIGHT - 2)
 
 typedef struct game_view {
   map_memory_t memory; /* what the player has seen of this level */
@@ -60,10 +61,26 @@ bool colour_allowed(void);
 
 /* Puts what changed in g on the screen (all of it after a repaint or on a
  * new level), the message line (the note and g's message, or where help is
- * after an unknown key) and the status line, and refreshes. Clears g's redraw and
- * dirty marks. False when memory ran out for what the player has seen; the
- * screen is then left as it was. */
+ * after an unknown key; a game lost shows its killer, as view_show_death
+ * does without its prompt) and the status line, and refreshes. Clears g's
+ * redraw and dirty marks. False when memory ran out for what the player
+ * has seen; the screen is then left as it was. */
 bool view_show(game_view_t *v, game_t *g);
+
+/* The message line of a game lost, in place of the turn's: the killer in
+ * words and its speed beside the player's ("A smart monster 1 kills you:
+ * speed 15, faster than you."), the number left out when the line has no
+ * room for it; with prompt, a line below the map asks for a key. Draws it
+ * as view_show does; false as that. */
+bool view_show_death(game_view_t *v, game_t *g, bool prompt);
+
+/* Room for view_summary's line and its zero. */
+#define SUMMARY_SIZE 160
+
+/* One line (no newline) on how the game over ended, for after the screen:
+ * the killer in words, or won, or quit, then the kills, the turns and the
+ * depth. Into out, SUMMARY_SIZE bytes. */
+void view_summary(const game_t *g, char *out, size_t size);
 
 /* Carries out key as the game does: its command (see command_for_key), as
  * g's rules know it;
@@ -87,6 +104,10 @@ void view_show_end(const game_t *g);
 /* Replaces the message line with text, until the next view_show, and
  * refreshes. */
 void view_ask(const char *text);
+
+/* Writes text on the blank row between the map and the status line, which
+ * the next whole drawing clears, and refreshes. */
+void view_prompt(const char *text);
 
 /* Draws the help screen and refreshes; the next view_show draws the game
  * again. */
