@@ -229,7 +229,7 @@ static void show_history(game_view_t *v, const message_log_t *log)
 /* A typed key, once the keys that only work the screen are dealt with:
  * the key for the rules, or NO_KEY when none is for them. */
 static constexpr int NO_KEY = -1;
-static int screen_key(int key, game_view_t *v, const message_log_t *log)
+static int screen_key(int key, game_view_t *v, const game_t *g, const message_log_t *log)
 {
   switch (key) {
   case HELP_KEY:
@@ -238,6 +238,11 @@ static int screen_key(int key, game_view_t *v, const message_log_t *log)
     return NO_KEY;
   case HISTORY_KEY:
     show_history(v, log);
+    return NO_KEY;
+  case LOOK_KEY:
+  case LOOK_KEY_TOO:
+    if (view_look(v, g))
+      keyboard_typed_key(-1);
     return NO_KEY;
   case QUIT_KEY:
     return quit_confirmed() ? QUIT_KEY : NO_KEY;
@@ -439,7 +444,7 @@ static bool play(session_t *s)
         return true;
       continue;
     }
-    if (!replay && (key = screen_key(key, v, &s->log)) == NO_KEY) {
+    if (!replay && (key = screen_key(key, v, g, &s->log)) == NO_KEY) {
       if (!view_show(v, g))
         return false;
       continue;

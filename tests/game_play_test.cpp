@@ -1634,6 +1634,121 @@ TEST(View, HelpAndTheHistoryTakeNoTime)
   game_end(&g);
 }
 
+/* The monsters the player of g sees, nearest first (in steps), ties in
+ * reading order. */
+std::vector<const character_t *> seen_monsters(const game_t &g)
+{
+  std::vector<const character_t *> seen;
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++) {
+      const character_t *c = g.d.characters[y][x];
+      if (g.d.pc_sight[y][x] && c && !c->player)
+        seen.push_back(c);
+    }
+  }
+  const auto steps = [&](const character_t *c) {
+    return std::max(std::abs(c->pos.x - g.pc.pos.x), std::abs(c->pos.y - g.pc.pos.y));
+  };
+  std::stable_sort(seen.begin(), seen.end(),
+                   [&](const character_t *a, const character_t *b) { return steps(a) < steps(b); });
+  return seen;
+}
+
+/* The entries of the look screen s, below its title: a line too long for
+ * a row goes on in rows indented by four, broken between words. */
+std::vector<std::string> described(const Screen &s)
+{
+  std::vector<std::string> entries;
+  for (size_t y = 1; y < s.size(); y++) {
+    const std::string text = s[y].substr(0, s[y].find_last_not_of(' ') + 1);
+    if (text.empty())
+      break;
+    if (text.rfind("    ", 0) == 0 && !entries.empty())
+      entries.back() += " " + text.substr(4);
+    else
+      entries.push_back(text);
+  }
+  return entries;
+}
+
+TEST(View, LookDescribesEveryMonsterInSightNearestFirstAndTakesNoTime)
+{
+  /* A seed whose player, resting, soon sees two monsters or more. */
+  const Scripted game = first_scripted([](uint32_t seed) {
+    game_t g;
+    EXPECT_TRUE(game_start(&g, seed, 20, false));
+    std::vector<Key> keys;
+    while (g.state == GAME_PLAYING && keys.size() < 15 && seen_monsters(g).size() < 2) {
+      keys.push_back(letter('.'));
+      game_command(&g, COMMAND_REST);
+    }
+    const bool found = g.state == GAME_PLAYING && seen_monsters(g).size() >= 2;
+    game_end(&g);
+    return found ? keys : std::vector<Key>{};
+  });
+  ASSERT_FALSE(game.keys.empty()) << "no seed shows two monsters within 15 rests";
+  game_t g;
+  ASSERT_TRUE(game_start(&g, game.seed, 20, false));
+  for (size_t i = 0; i < game.keys.size(); i++)
+    game_command(&g, COMMAND_REST);
+  /* What each line must say, worked out from the rules' records. */
+  std::vector<std::string> lines;
+  for (const character_t *m : seen_monsters(g)) {
+    char words[MONSTER_WORDS_SIZE];
+    monster_describe(m, true, words, sizeof words);
+    words[0] = static_cast<char>(toupper(words[0]));
+    const int dx = m->pos.x - g.pc.pos.x;
+    const int dy = m->pos.y - g.pc.pos.y;
+    std::string where = dx == 0 ? "" : std::to_string(std::abs(dx)) + (dx > 0 ? " east" : " west");
+    if (dy != 0)
+      where += (where.empty() ? "" : ", ") + std::to_string(std::abs(dy)) +
+               (dy > 0 ? " south" : " north");
+    lines.push_back(std::string(words) + " (" + where + "): speed " + std::to_string(m->speed) +
+                    ", " + monster_pace(m->speed) + ".");
+  }
+  game_end(&g);
+
+  TempDir dir;
+  QovarnPane t(dir, "--seed " + std::to_string(game.seed) + " --monsters 20 --record game.rec");
+  const Screen first = t.wait_for(shows_map);
+  ASSERT_TRUE(shows_map(first));
+  /* Monsters start out of sight: there is nothing to describe. */
+  t.send_keys({"x"});
+  const std::string none = "You see no monster. ";
+  Screen s = t.wait_for([&](const Screen &now) { return now[0].substr(0, none.size()) == none; });
+  ASSERT_EQ(s[0].substr(0, none.size()), none) << show(s);
+  EXPECT_TRUE(screen_is(Screen(s.begin() + 1, s.end()), Screen(first.begin() + 1, first.end())));
+
+  type_keys(t, game.seed, 20, game.keys);
+  const std::string status = status_row(1, static_cast<uint32_t>(game.keys.size()), 0, 0);
+  const Screen before = t.wait_for([&](const Screen &now) {
+    return now[SCREEN_HEIGHT - 1].substr(0, 16) == status.substr(0, 16);
+  });
+  /* tmux reads a lone ";" as the end of its command: "\\;" sends one. */
+  for (const std::string key : {"x", "\\;"}) {
+    SCOPED_TRACE(key);
+    t.send_keys({key});
+    const std::string title = row_of("You see " + std::to_string(lines.size()) +
+                                     " monsters, nearest first. Any key goes back.");
+    s = t.wait_for([&](const Screen &now) { return now[0] == title; });
+    ASSERT_EQ(s[0], title) << show(s);
+    EXPECT_EQ(described(s), lines) << show(s);
+    t.send_keys({"l"}); /* a move, were it taken as one */
+    EXPECT_TRUE(screen_is(t.wait_for(before), before));
+  }
+  t.send_keys({"Q", "y"});
+  ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  recording_t r;
+  char error[512];
+  ASSERT_TRUE(recording_read((dir.path() + "/game.rec").c_str(), &r, error, sizeof error)) << error;
+  std::vector<int> want(game.keys.size(), '.');
+  want.push_back('Q');
+  EXPECT_EQ(std::vector<int>(r.keys, r.keys + r.key_count), want) << "look is not recorded";
+  recording_free(&r);
+}
+
+/* The colours as the terminal counts them. */
+enum { BLACK, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE };
 /* A cell's look without its character. */
 struct Look {
   bool bold, dim, reverse;

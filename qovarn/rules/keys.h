@@ -21,6 +21,8 @@
 #define HELP_KEY '?'
 #define HISTORY_KEY ('P' & 0x1f) /* Ctrl-P */
 #define CONFIRM_KEY 'y'          /* the answer to "Really quit?" that quits */
+#define LOOK_KEY 'x'             /* describes the monsters in sight; so does LOOK_KEY_TOO */
+#define LOOK_KEY_TOO ';'
 
 /* The key that saves the game and quits. The game takes it, not the
  * rules: it is neither recorded nor replayed. */

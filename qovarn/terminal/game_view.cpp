@@ -455,6 +455,118 @@ void view_help(game_view_t *v)
   v->repaint = true;
 }
 
+/* A monster the player sees, and how many steps away. */
+struct in_sight {
+  const character_t *m;
+  int steps;
+};
+
+/* The monsters the player sees, nearest first, ties in reading order; at
+ * most size of them. Sight reaches SIGHT_RADIUS cells, so only the square
+ * around the player is searched. */
+static uint32_t monsters_in_sight(const game_t *g, in_sight *seen, uint32_t size)
+{
+  const position_t p = g->d.player_pos;
+  uint32_t n = 0;
+  for (int y = max(p.y - SIGHT_RADIUS, 0); y <= min(p.y + SIGHT_RADIUS, MAP_HEIGHT - 1); y++) {
+    for (int x = max(p.x - SIGHT_RADIUS, 0); x <= min(p.x + SIGHT_RADIUS, MAP_WIDTH - 1); x++) {
+      const character_t *c = g->d.characters[y][x];
+      if (!g->d.pc_sight[y][x] || !c || c->player || n == size)
+        continue;
+      const int steps = max(abs(x - p.x), abs(y - p.y));
+      uint32_t at = n++;
+      for (; at > 0 && seen[at - 1].steps > steps; at--)
+        seen[at] = seen[at - 1];
+      seen[at] = {.m = c, .steps = steps};
+    }
+  }
+  return n;
+}
+
+/* Where c stands from the player: "2 east, 1 north", "3 west". */
+static void where_from_player(const game_t *g, const character_t *c, char *out, size_t size)
+{
+  const int dx = c->pos.x - g->d.player_pos.x;
+  const int dy = c->pos.y - g->d.player_pos.y;
+  char across[16] = "";
+  char down[16] = "";
+  if (dx != 0)
+    snprintf(across, sizeof across, "%d %s", abs(dx), dx > 0 ? "east" : "west");
+  if (dy != 0)
+    snprintf(down, sizeof down, "%d %s", abs(dy), dy > 0 ? "south" : "north");
+  snprintf(out, size, "%s%s%s", across, dx != 0 && dy != 0 ? ", " : "", down);
+}
+
+/* Puts text from row *y on, broken between words at the screen's edge,
+ * each further row indented; *y moves past it. False, with nothing put,
+ * when it would pass row last. */
+static bool put_wrapped(const game_view_t *v, int *y, int last, const char *text)
+{
+  static constexpr int INDENT = 4;
+  char rows[SCREEN_HEIGHT][SCREEN_WIDTH + 1];
+  int used = 0;
+  const char *p = text;
+  while (*p != '\0') {
+    const int room = SCREEN_WIDTH - (used == 0 ? 0 : INDENT);
+    int len = static_cast<int>(strlen(p));
+    if (len > room) {
+      len = room;
+      while (len > 0 && p[len] != ' ')
+        len--;
+      if (len == 0)
+        len = room;
+    }
+    if (*y + used > last)
+      return false;
+    snprintf(rows[used], sizeof rows[used], "%*s%.*s", used == 0 ? 0 : INDENT, "", len, p);
+    used++;
+    p += len;
+    while (*p == ' ')
+      p++;
+  }
+  for (int i = 0; i < used; i++)
+    put(v, (*y)++, 0, rows[i]);
+  return true;
+}
+
+bool view_look(game_view_t *v, const game_t *g)
+{
+  static constexpr uint32_t SQUARE = (2 * SIGHT_RADIUS + 1) * (2 * SIGHT_RADIUS + 1);
+  in_sight seen[SQUARE];
+  const uint32_t count = monsters_in_sight(g, seen, SQUARE);
+  if (count == 0) {
+    view_note(v, "You see no monster.");
+    return false;
+  }
+  werase(stdscr);
+  int y = 1;
+  uint32_t shown = 0;
+  for (; shown < count; shown++) {
+    const character_t *m = seen[shown].m;
+    char words[MONSTER_WORDS_SIZE];
+    char where[40];
+    char line[2 * SCREEN_WIDTH];
+    monster_describe(m, true, words, sizeof words);
+    words[0] = static_cast<char>(toupper(static_cast<unsigned char>(words[0])));
+    where_from_player(g, m, where, sizeof where);
+    snprintf(line, sizeof line, "%s (%s): speed %d, %s.", words, where, m->speed,
+             monster_pace(m->speed));
+    if (!put_wrapped(v, &y, SCREEN_HEIGHT - 1, line))
+      break;
+  }
+  char title[SCREEN_WIDTH + 1];
+  if (shown == count)
+    snprintf(title, sizeof title, "You see %u monster%s, nearest first. Any key goes back.", count,
+             count == 1 ? "" : "s");
+  else
+    snprintf(title, sizeof title, "You see %u monsters, the nearest %u here. Any key goes back.",
+             count, shown);
+  put(v, 0, 0, title);
+  wrefresh(stdscr);
+  v->repaint = true;
+  return true;
+}
+
 uint32_t view_history_start(const message_log_t *log)
 {
   return log->count > HISTORY_ROWS ? log->count - HISTORY_ROWS : 0;

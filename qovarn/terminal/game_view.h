@@ -113,6 +113,14 @@ void view_prompt(const char *text);
  * again. */
 void view_help(game_view_t *v);
 
+/* Describes every monster the player sees, nearest first, on a screen of
+ * its own: its traits, where it stands from the player and its speed
+ * beside the player's; true then, and the next view_show draws the game
+ * again. False when the player sees none: the next view_show says so on
+ * the message line instead, before the last command's message (a note, as
+ * view_note puts it). Takes no game time. */
+bool view_look(game_view_t *v, const game_t *g);
+
 /* The first entry of the history's last page: where it opens. */
 uint32_t view_history_start(const message_log_t *log);
 
