@@ -368,7 +368,11 @@ static void end_game(session_t *s)
                    .outcome = score_outcome_of(g->state),
                    .kills = g->kills,
                    .turns = g->player_turns,
-                   .depth = g->depth};
+                   .depth = g->depth,
+                   .known = true,
+                   .monsters = g->monsters_wanted,
+                   .placed = g->monster_count,
+                   .reveal = s->view.reveal};
   score_set_date(&score, time(nullptr));
   s->ended = ENDED_OVER;
   char why[ERROR_SIZE] = "";

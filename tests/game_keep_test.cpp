@@ -72,9 +72,9 @@ std::vector<std::string> lines_of(const std::string &path)
 
 /* Plays seed with n rests and a quit (answered yes); the terminal once it
  * is given back. */
-Screen quit_after_rests(const TempDir &dir, uint32_t seed, int rests)
+Screen quit_after_rests(const TempDir &dir, uint32_t seed, int rests, const std::string &extra = "")
 {
-  QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
+  QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 1" + extra);
   EXPECT_TRUE(shows_map(t.wait_for(shows_map)));
   std::vector<std::string> keys(static_cast<size_t>(rests), ".");
   keys.insert(keys.end(), {"Q", "y"});
@@ -113,26 +113,30 @@ TEST(Scores, EveryEndedGameAddsItsLineAndTheTableMarksIt)
   EXPECT_EQ(run_scores(dir.path()).out, "No game has ended yet.\n");
 
   Screen s = quit_after_rests(dir, seed, 3);
-  const std::string tail = " seed " + std::to_string(seed) + " quit kills 0 turns 3 depth 1";
+  const std::string tail = " seed " + std::to_string(seed) +
+                           " quit kills 0 turns 3 depth 1 monsters 1 placed 1 reveal no";
   std::vector<std::string> lines = lines_of(scores_file(dir));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail);
   EXPECT_EQ(rows_starting(s, "The best 1 of 1 game (> marks this one):").size(), 1u) << show(s);
   std::vector<std::string> marked = rows_starting(s, ">    1  ");
   ASSERT_EQ(marked.size(), 1u) << show(s);
-  EXPECT_NE(marked[0].find("quit         0       3      1  " + std::to_string(seed)),
+  EXPECT_NE(marked[0].find("quit         0       1       3      1  " + std::to_string(seed)),
             std::string::npos)
       << marked[0];
 
-  /* A second game with fewer turns ranks above the first and is the one marked. */
-  s = quit_after_rests(dir, seed, 1);
+  /* A second game with fewer turns would rank above the first, but it
+   * drew the whole level: it ranks below, and its line says why. */
+  s = quit_after_rests(dir, seed, 1, " --reveal");
   lines = lines_of(scores_file(dir));
   ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "reveal yes") << lines[1];
   EXPECT_EQ(rows_starting(s, "The best 2 of 2 games (> marks this one):").size(), 1u) << show(s);
   marked = rows_starting(s, ">");
   ASSERT_EQ(marked.size(), 1u) << show(s);
-  EXPECT_EQ(marked[0].substr(0, 8), ">    1  ");
-  EXPECT_NE(marked[0].find("quit         0       1"), std::string::npos) << marked[0];
+  EXPECT_EQ(marked[0].substr(0, 8), ">    2  ");
+  EXPECT_NE(marked[0].find("0*  "), std::string::npos) << marked[0];
+  EXPECT_EQ(rows_starting(s, "* played with --reveal").size(), 1u) << show(s);
 
   /* --scores prints the same table, nothing marked, and plays no game. */
   const RunResult table = run_scores(dir.path());
@@ -141,6 +145,33 @@ TEST(Scores, EveryEndedGameAddsItsLineAndTheTableMarksIt)
   EXPECT_EQ(table.out.find("The best 2 of 2 games:\n"), 0u) << table.out;
   EXPECT_EQ(table.out.find('>'), std::string::npos) << table.out;
   EXPECT_EQ(lines_of(scores_file(dir)).size(), 2u);
+}
+
+TEST(Scores, AGameSavedAndResumedScoresTheMonstersItsLevelHeld)
+{
+  /* The resumed game starts from its saved state, not from its keys: the
+   * line must still name the monsters of its level. */
+  const uint32_t seed = seed_surviving(3);
+  ASSERT_NE(seed, 0u);
+  TempDir dir;
+  {
+    QovarnPane t(dir, "--seed " + std::to_string(seed) + " --monsters 1");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys({".", "S"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+  {
+    QovarnPane t(dir, "");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys({"Q", "y"});
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
+  const std::vector<std::string> lines = lines_of(scores_file(dir));
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string tail = " seed " + std::to_string(seed) +
+                           " quit kills 0 turns 1 depth 1 monsters 1 placed 1 reveal no";
+  ASSERT_GE(lines[0].size(), tail.size());
+  EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail);
 }
 
 TEST(Scores, ADamagedLineIsSkippedWithAWarningAndTheGameStillCounts)

@@ -573,6 +573,7 @@ TEST(Commands, TheScoreCountsThePlayersKillsTurnsAndDepth)
   EXPECT_EQ(g.depth, 2u);
   EXPECT_EQ(g.player_turns, 3u);
   EXPECT_EQ(g.kills, 1u) << "kills are the whole game's";
+  EXPECT_EQ(g.monster_count, 2u) << "the new level's monsters, as asked for";
 }
 
 TEST(Commands, UpStopsAtTheFirstLevelAndEveryStaircaseIsANewLevel)

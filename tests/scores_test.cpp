@@ -37,6 +37,19 @@ score_t make(score_outcome_t outcome, uint32_t kills, uint32_t turns, uint32_t s
   return s;
 }
 
+/* A game of the present form: monsters asked for and placed, and reveal. */
+score_t played(score_outcome_t outcome, uint32_t kills, uint32_t turns, uint32_t seed,
+               uint32_t monsters, uint32_t placed, uint32_t depth = 1, bool reveal = false)
+{
+  score_t s = make(outcome, kills, turns, seed);
+  s.depth = depth;
+  s.known = true;
+  s.monsters = monsters;
+  s.placed = placed;
+  s.reveal = reveal;
+  return s;
+}
+
 std::string line_of(const score_t &s)
 {
   char line[SCORE_LINE_SIZE];
@@ -71,6 +84,97 @@ TEST(ScoreLine, ReadsBackWhatItWrites)
   score_t back;
   ASSERT_TRUE(score_parse(line.substr(0, line.size() - 1).c_str(), &back));
   EXPECT_EQ(line_of(back), line);
+}
+
+TEST(ScoreLine, TheMonstersAndRevealReadBackAndAnOlderLineStillReads)
+{
+  score_t s = played(SCORE_WON, 3, 40, 7, 0x0102, 4294967295u, 2, true);
+  const std::string line = line_of(s);
+  EXPECT_EQ(line, std::string(DATE) +
+                      " seed 7 won kills 3 turns 40 depth 2 monsters 258 placed 4294967295 "
+                      "reveal yes\n");
+  score_t back;
+  ASSERT_TRUE(score_parse(line.substr(0, line.size() - 1).c_str(), &back));
+  EXPECT_TRUE(back.known);
+  EXPECT_EQ(back.monsters, 258u);
+  EXPECT_EQ(back.placed, 4294967295u);
+  EXPECT_TRUE(back.reveal);
+  EXPECT_EQ(line_of(back), line);
+
+  const std::string older = std::string(DATE) + " seed 7 won kills 3 turns 40 depth 2";
+  ASSERT_TRUE(score_parse(older.c_str(), &back));
+  EXPECT_FALSE(back.known);
+  EXPECT_EQ(line_of(back), older + "\n") << "an older line is told as it was";
+
+  const std::string good = older + " monsters 10 placed 9 reveal no";
+  ASSERT_TRUE(score_parse(good.c_str(), &back));
+  EXPECT_FALSE(back.reveal);
+  const std::pair<const char *, std::string> bad[] = {
+      {"reveal neither yes nor no", older + " monsters 10 placed 9 reveal maybe"},
+      {"reveal missing", older + " monsters 10 placed 9"},
+      {"placed missing", older + " monsters 10 reveal no"},
+      {"placed before monsters", older + " placed 9 monsters 10 reveal no"},
+      {"trailing space", good + " "},
+      {"extra field", good + " 1"},
+  };
+  for (const auto &[name, line_text] : bad) {
+    SCOPED_TRACE(name);
+    score_t probe = make(SCORE_QUIT, 99, 99, 99);
+    EXPECT_FALSE(score_parse(line_text.c_str(), &probe));
+    EXPECT_EQ(probe.seed, 99u);
+  }
+}
+
+TEST(ScorePoints, KillsCountMoreOnFullerLevelsAndDepthAndAWinAddToThem)
+{
+  /* Worked by hand: w is the root of ten times the monsters a level held,
+   * rounded down; points are w x (kills + 5 per level below the first +
+   * 10 for a win). */
+  struct Row {
+    const char *name;
+    score_t s;
+    uint64_t points;
+  };
+  const Row rows[] = {
+      {"a default game won on the first level", played(SCORE_WON, 10, 300, 1, 10, 10), 200},
+      {"lost at depth 3", played(SCORE_LOST, 4, 300, 1, 10, 10, 3), 140},
+      {"one monster, won", played(SCORE_WON, 1, 20, 1, 1, 1), 33},
+      {"40 monsters: a kill is worth 20", played(SCORE_LOST, 2, 20, 1, 40, 40), 40},
+      {"9 monsters: the root of 90 is 9", played(SCORE_LOST, 1, 20, 1, 9, 9), 9},
+      {"11 monsters: the root of 110 is 10", played(SCORE_LOST, 1, 20, 1, 11, 11), 10},
+      {"fewer placed than asked: those placed", played(SCORE_LOST, 1, 20, 1, 1000, 700), 83},
+      {"no monster at all", played(SCORE_WON, 0, 0, 1, 0, 0), 0},
+      {"an older line: 10 monsters", make(SCORE_LOST, 2, 20), 20},
+      {"an older line won without a kill held none", make(SCORE_WON, 0, 0), 0},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(score_points(&r.s), r.points);
+  }
+}
+
+TEST(ScoreTable, NoGameOfNothingRevealedOrQuitAtOnceOutranksARealOne)
+{
+  /* Each game's seed is its place in the expected table; the games that
+   * do not count tie at 0 and keep the order they ended in. */
+  const score_t games[] = {
+      played(SCORE_WON, 0, 0, 7, 0, 0),               /* --monsters 0: won at once */
+      played(SCORE_WON, 10, 100, 6, 10, 10, 1, true), /* revealed: 200 points, after the rest */
+      played(SCORE_QUIT, 0, 0, 8, 10, 10),            /* quit at turn 0 */
+      played(SCORE_LOST, 0, 3, 5, 10, 10),            /* real, if nothing killed */
+      played(SCORE_LOST, 6, 90, 2, 10, 10, 3),        /* 6 kills and two levels down: 160 */
+      make(SCORE_WON, 8, 312, 3),                     /* older line, 10 monsters: 180 */
+      played(SCORE_WON, 10, 400, 1, 10, 10),          /* 200 */
+      played(SCORE_WON, 1, 12, 4, 1, 1),              /* one monster: 33 */
+      make(SCORE_WON, 0, 0, 9),                       /* older line of a game of nothing */
+  };
+  TempDir dir;
+  std::string text;
+  for (const score_t &g : games)
+    text += line_of(g);
+  const score_table_t t = read_table(dir.write("scores", text));
+  EXPECT_EQ(seeds_of(t), (std::vector<uint32_t>{1, 3, 2, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(t.damaged, 0u);
 }
 
 TEST(ScoreLine, RefusesAnythingElse)
@@ -128,17 +232,18 @@ TEST(ScoreLine, TheDateIsLocalTimeWithItsOffset)
   tzset();
 }
 
-TEST(ScoreTable, RanksWonFirstThenKillsThenFewerTurnsAndTiesByAge)
+TEST(ScoreTable, RanksByPointsThenFewerTurnsAndTiesByAge)
 {
-  /* Each game's seed is its place in the expected table. */
+  /* Each game's seed is its place in the expected table; older lines,
+   * each taken as 10 monsters, so a kill is worth 10 and a win 100. */
   const score_t games[] = {
-      make(SCORE_LOST, 9, 10, 5), /* more kills than any win, still below them */
-      make(SCORE_WON, 2, 500, 3), /* won with few kills */
-      make(SCORE_QUIT, 9, 5, 4),  /* not won, most kills, fewest turns */
-      make(SCORE_WON, 4, 300, 2), /* won, more kills: above seed 3 */
-      make(SCORE_WON, 4, 200, 1), /* same kills, fewer turns */
-      make(SCORE_QUIT, 9, 10, 6), /* equals seed 5 and came later */
-      make(SCORE_LOST, 0, 1, 7),  /* nothing killed */
+      make(SCORE_LOST, 9, 10, 5),   /* 90 */
+      make(SCORE_WON, 2, 500, 3),   /* 120 */
+      make(SCORE_QUIT, 9, 5, 4),    /* 90, fewer turns */
+      make(SCORE_LOST, 13, 300, 2), /* 130: lost, yet more than a win with 2 */
+      make(SCORE_WON, 4, 200, 1),   /* 140 */
+      make(SCORE_QUIT, 9, 10, 6),   /* equals seed 5 and came later */
+      make(SCORE_LOST, 0, 1, 7),    /* nothing killed */
   };
   TempDir dir;
   std::string text;
@@ -352,27 +457,31 @@ TEST(ScoreTable, PrintsTheTableWithTheGameMarked)
   t.shown = 2;
   t.games = 14;
   t.has_own = true;
-  t.top[0] = make(SCORE_WON, 8, 312, 2027);
+  t.top[0] = played(SCORE_WON, 8, 312, 2027, 8, 8);
   t.top[1] = make(SCORE_QUIT, 0, 4, 5);
   t.own = t.top[1];
   t.own_rank = 2;
-  char out[1024] = "";
+  char out[2048] = "";
   FILE *f = fmemopen(out, sizeof out, "w");
   scores_print(f, &t);
   t.marked = -1;
+  t.own = played(SCORE_LOST, 3, 40, 6, 10, 10, 1, true);
   t.own_rank = 57;
   scores_print(f, &t);
   fclose(f);
-  EXPECT_EQ(std::string(out), "The best 2 of 14 games (> marks this one):\n"
-                              "  Rank  Ended             Outcome  Kills   Turns  Depth  Seed\n"
-                              "     1  2025-03-04 21:07  won          8     312      1  2027\n"
-                              ">    2  2025-03-04 21:07  quit         0       4      1  5\n"
-                              "The best 2 of 14 games (> marks this one):\n"
-                              "  Rank  Ended             Outcome  Kills   Turns  Depth  Seed\n"
-                              "     1  2025-03-04 21:07  won          8     312      1  2027\n"
-                              "     2  2025-03-04 21:07  quit         0       4      1  5\n"
-                              "   ...\n"
-                              ">   57  2025-03-04 21:07  quit         0       4      1  5\n");
+  const std::string head = "The best 2 of 14 games (> marks this one):\n"
+                           "  Rank  Score   Ended             Outcome  Kills  Placed   Turns  "
+                           "Depth  Seed\n";
+  EXPECT_EQ(std::string(out),
+            head +
+                "     1    144   2025-03-04 21:07  won          8       8     312      1  2027\n"
+                ">    2      0   2025-03-04 21:07  quit         0       ?       4      1  5\n" +
+                head +
+                "     1    144   2025-03-04 21:07  won          8       8     312      1  2027\n"
+                "     2      0   2025-03-04 21:07  quit         0       ?       4      1  5\n"
+                "   ...\n"
+                ">   57     30*  2025-03-04 21:07  lost         3      10      40      1  6\n"
+                "* played with --reveal, so ranked after every game played without.\n");
 }
 
 TEST(ScoreTable, AFileThatCannotBeReadIsNamedEscaped)

@@ -57,8 +57,12 @@ static constexpr int FILE_MODE = 0644;
 
 void score_format(const score_t *s, char *line)
 {
-  snprintf(line, SCORE_LINE_SIZE, "%s seed %u %s kills %u turns %u depth %u", s->date, s->seed,
-           OUTCOME_WORDS[s->outcome], s->kills, s->turns, s->depth);
+  const int len =
+      snprintf(line, SCORE_LINE_SIZE, "%s seed %u %s kills %u turns %u depth %u", s->date, s->seed,
+               OUTCOME_WORDS[s->outcome], s->kills, s->turns, s->depth);
+  if (s->known)
+    snprintf(line + len, SCORE_LINE_SIZE - static_cast<size_t>(len),
+             " monsters %u placed %u reveal %s", s->monsters, s->placed, s->reveal ? "yes" : "no");
 }
 
 /* The two digits at p as a number. */
@@ -107,6 +111,17 @@ static bool read_labelled(const char **p, const char *label, uint32_t *value)
          next_word(p, word, sizeof word) && parse_decimal(word, UINT32_MAX, value);
 }
 
+/* "reveal yes" or "reveal no". */
+static bool read_reveal(const char **p, bool *reveal)
+{
+  char word[SCORE_LINE_SIZE];
+  if (!next_word(p, word, sizeof word) || strcmp(word, "reveal") != 0 ||
+      !next_word(p, word, sizeof word))
+    return false;
+  *reveal = strcmp(word, "yes") == 0;
+  return *reveal || strcmp(word, "no") == 0;
+}
+
 bool score_parse(const char *line, score_t *s)
 {
   score_t read = {};
@@ -126,20 +141,58 @@ bool score_parse(const char *line, score_t *s)
   }
   if (!known || !read_labelled(&p, "kills", &read.kills) ||
       !read_labelled(&p, "turns", &read.turns) || !read_labelled(&p, "depth", &read.depth) ||
-      *p != '\0' || read.depth == 0)
+      read.depth == 0)
+    return false;
+  /* An older line ends here. */
+  read.known = *p != '\0';
+  if (read.known && (!read_labelled(&p, "monsters", &read.monsters) ||
+                     !read_labelled(&p, "placed", &read.placed) || !read_reveal(&p, &read.reveal)))
+    return false;
+  if (*p != '\0')
     return false;
   *s = read;
   return true;
 }
 
+uint32_t score_level_monsters(const score_t *s)
+{
+  if (s->known)
+    return min(s->monsters, s->placed);
+  return s->outcome == SCORE_WON && s->kills == 0 ? 0 : SCORE_OLD_MONSTERS;
+}
+
+bool score_counts(const score_t *s)
+{
+  return !(s->known && s->reveal) && s->turns > 0 && score_level_monsters(s) > 0;
+}
+
+/* The square root of n, rounded down. */
+static uint64_t root(uint64_t n)
+{
+  uint64_t r = 0;
+  while ((r + 1) * (r + 1) <= n)
+    r++;
+  return r;
+}
+
+uint64_t score_points(const score_t *s)
+{
+  const uint64_t worth = root(10ull * score_level_monsters(s));
+  const uint64_t kills = static_cast<uint64_t>(s->kills) +
+                         SCORE_DEPTH_KILLS * (static_cast<uint64_t>(s->depth) - 1) +
+                         (s->outcome == SCORE_WON ? SCORE_WIN_KILLS : 0);
+  return worth * kills;
+}
+
 bool score_beats(const score_t *a, const score_t *b)
 {
-  const bool a_won = a->outcome == SCORE_WON;
-  const bool b_won = b->outcome == SCORE_WON;
-  if (a_won != b_won)
-    return a_won;
-  if (a->kills != b->kills)
-    return a->kills > b->kills;
+  const bool a_counts = score_counts(a);
+  if (a_counts != score_counts(b))
+    return a_counts;
+  const uint64_t a_points = score_points(a);
+  const uint64_t b_points = score_points(b);
+  if (a_points != b_points)
+    return a_points > b_points;
   return a->turns < b->turns;
 }
 
@@ -374,12 +427,21 @@ bool scores_read(const char *path, score_table_t *t, char *error, size_t size)
 
 /* ---- the table ---- */
 
+/* A game played with reveal shows its score marked with this, and the
+ * table says what the mark means. */
+static constexpr char REVEAL_MARK = '*';
+
 static void print_row(FILE *out, char mark, uint64_t rank, const score_t *s)
 {
+  char placed[16] = "?"; /* an older line did not say */
+  if (s->known)
+    snprintf(placed, sizeof placed, "%u", s->placed);
+  const bool revealed = s->known && s->reveal;
   /* The date as "2025-03-04 21:07": the minute is enough to tell games apart. */
-  fprintf(out, "%c %4llu  %.10s %.5s  %-7s  %5u  %6u  %5u  %u\n", mark,
-          static_cast<unsigned long long>(rank), s->date, s->date + 11, OUTCOME_WORDS[s->outcome],
-          s->kills, s->turns, s->depth, s->seed);
+  fprintf(out, "%c %4llu  %5llu%c  %.10s %.5s  %-7s  %5u  %6s  %6u  %5u  %u\n", mark,
+          static_cast<unsigned long long>(rank), static_cast<unsigned long long>(score_points(s)),
+          revealed ? REVEAL_MARK : ' ', s->date, s->date + 11, OUTCOME_WORDS[s->outcome], s->kills,
+          placed, s->turns, s->depth, s->seed);
 }
 
 void scores_print(FILE *out, const score_table_t *t)
@@ -391,13 +453,20 @@ void scores_print(FILE *out, const score_table_t *t)
   fprintf(out, "The best %u of %llu game%s%s:\n", t->shown,
           static_cast<unsigned long long>(t->games), t->games == 1 ? "" : "s",
           t->has_own ? " (> marks this one)" : "");
-  fputs("  Rank  Ended             Outcome  Kills   Turns  Depth  Seed\n", out);
-  for (uint32_t i = 0; i < t->shown; i++)
+  fputs("  Rank  Score   Ended             Outcome  Kills  Placed   Turns  Depth  Seed\n", out);
+  bool revealed = false;
+  for (uint32_t i = 0; i < t->shown; i++) {
     print_row(out, static_cast<int32_t>(i) == t->marked ? '>' : ' ', i + 1, &t->top[i]);
+    revealed = revealed || (t->top[i].known && t->top[i].reveal);
+  }
   if (t->has_own && t->marked < 0) {
     fputs("   ...\n", out);
     print_row(out, '>', t->own_rank, &t->own);
+    revealed = revealed || (t->own.known && t->own.reveal);
   }
+  if (revealed)
+    fprintf(out, "%c played with --reveal, so ranked after every game played without.\n",
+            REVEAL_MARK);
 }
 
 void scores_warn(FILE *err, const char *path, const score_table_t *t)

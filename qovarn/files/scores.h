@@ -6,16 +6,21 @@
  * ended, appended under a lock so that games ending at once all keep
  * theirs. A line reads
  *
- *   2025-03-04T21:07:42+0100 seed 2027 won kills 8 turns 312 depth 1
+ *   2025-03-04T21:07:42+0100 seed 2027 won kills 8 turns 312 depth 1 monsters 10 placed 10 reveal
+ * no
  *
  * the local date and time the game ended, its seed, how it ended (won,
- * lost or quit), the monsters the player killed, the player's turns and
- * the depth it ended at. A line that is not exactly this, or that lacks
- * its newline, is damaged: readers skip it and count it, never losing
- * the lines around it.
+ * lost or quit), the monsters the player killed, the player's turns, the
+ * depth it ended at, the monsters asked for on each level, those placed
+ * on the level it ended on, and whether the whole level was drawn.
+ * Lines written before the last three were kept end at the depth and
+ * still read. A line that is not exactly one of these, or that lacks its
+ * newline, is damaged: readers skip it and count it, never losing the
+ * lines around it.
  *
- * The table ranks won games first, then more monsters killed, then fewer
- * turns; ties keep the order the games ended in.
+ * The table ranks by score_points, among the games that score_counts
+ * first and then among the rest; ties go to fewer turns, then to the
+ * order the games ended in.
  */
 
 #include <cstddef>
@@ -37,7 +42,7 @@
 
 /* Room for a line as score_format writes it, with every number at its
  * largest; anything longer is damaged. */
-#define SCORE_LINE_SIZE 128
+#define SCORE_LINE_SIZE 160
 
 typedef enum score_outcome { SCORE_WON, SCORE_LOST, SCORE_QUIT } score_outcome_t;
 
@@ -47,7 +52,11 @@ typedef struct score {
   score_outcome_t outcome;
   uint32_t kills;
   uint32_t turns;
-  uint32_t depth; /* 1 is the first level */
+  uint32_t depth;    /* 1 is the first level */
+  bool known;        /* monsters, placed and reveal were on the line; not on older ones */
+  uint32_t monsters; /* asked for on each level */
+  uint32_t placed;   /* on the level the game ended on */
+  bool reveal;       /* the whole level and every monster were drawn */
 } score_t;
 
 /* The best games of a scores file, and where one chosen game stands. */
@@ -79,6 +88,32 @@ void score_format(const score_t *s, char *line);
 /* Reads one line (no newline) into s; false, with s untouched, when the
  * line is not exactly what score_format writes. */
 bool score_parse(const char *line, score_t *s);
+
+/* The monsters an older line's game is taken to have had on each level,
+ * the number a game has unless told otherwise. */
+#define SCORE_OLD_MONSTERS 10
+
+/* Points for the depth: each level below the first is worth as many
+ * kills. */
+#define SCORE_DEPTH_KILLS 5
+/* Points for a win: clearing the level is worth as many kills. */
+#define SCORE_WIN_KILLS 10
+
+/* The monsters a level of s held: the fewer of those asked for and those
+ * placed; for an older line SCORE_OLD_MONSTERS, or none for a game won
+ * without a kill (its level had no monster). */
+uint32_t score_level_monsters(const score_t *s);
+
+/* Whether s is a game that ranks with the others: played without reveal,
+ * at least one turn, on levels that held monsters. The rest rank after
+ * every one of those. */
+bool score_counts(const score_t *s);
+
+/* The score of s: w x (kills + SCORE_DEPTH_KILLS x (depth - 1) +
+ * SCORE_WIN_KILLS when won), where w, what a kill is worth, is the
+ * square root of 10 x score_level_monsters, rounded down: 10 on a level
+ * of 10 monsters, 3 on a level of 1, 0 on a level of none. */
+uint64_t score_points(const score_t *s);
 
 /* True when a ranks before b in the table; false for equals. */
 bool score_beats(const score_t *a, const score_t *b);
