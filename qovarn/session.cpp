@@ -41,6 +41,7 @@
 #include "play_lock.h"
 #include "progress.h"
 #include "recording.h"
+#include "replay_pace.h"
 #include "save_file.h"
 #include "saved_game.h"
 #include "scores.h"
@@ -132,18 +133,43 @@ void session_failure_add(session_failures_t *f, const char *message)
  * background: far longer than any answers, even over a slow link. */
 static constexpr int BACKGROUND_QUERY_MS = 1000;
 
-/* The next key: from the recording when replaying (play made sure there
- * is one), else from the keyboard, or STOP_KEY once play is to
- * stop, before any key typed ahead. A replay waits a step for each key; Q
- * typed meanwhile stops it, and any other key is dropped. */
-static int next_key(const recording_t *replay, uint32_t *used)
+/* The next recorded key, once its pause is over, or at once on a step
+ * while paused: keys typed meanwhile steer the replay (see replay_pace),
+ * and the status line follows them. QUIT_KEY when the replay is to stop,
+ * or while paused input is gone. */
+static int next_replayed_key(const recording_t *replay, uint32_t *used, replay_pace_t *pace,
+                             game_view_t *v, const game_t *g)
 {
-  if (replay) {
-    assert(*used < replay->key_count);
-    if (keyboard_typed_key(REPLAY_STEP_MS) == QUIT_KEY)
+  assert(*used < replay->key_count);
+  int64_t due = progress_clock_ms() + replay_pace_ms(pace);
+  for (;;) {
+    const int64_t left = due - progress_clock_ms();
+    const int key = keyboard_typed_key(pace->paused ? -1 : static_cast<int>(left > 0 ? left : 0));
+    if (key == ERR && pace->paused)
       return QUIT_KEY;
-    return replay->keys[(*used)++];
+    if (key == ERR)
+      break;
+    const replay_pace_t before = *pace;
+    const replay_action_t action = replay_pace_key(pace, key);
+    if (action == REPLAY_STOP)
+      return QUIT_KEY;
+    if (action == REPLAY_STEP)
+      break;
+    /* A key that changes nothing leaves the pause before the key as it was. */
+    if (before.paused == pace->paused && before.pace == pace->pace)
+      continue;
+    char mark[REPLAY_MARK_SIZE];
+    replay_pace_mark(pace, mark, sizeof mark);
+    view_mark(v, g, mark);
+    due = progress_clock_ms() + replay_pace_ms(pace);
   }
+  return replay->keys[(*used)++];
+}
+
+/* The next key typed, or STOP_KEY once play is to stop, before any key
+ * typed ahead. */
+static int next_key(void)
+{
   if (terminal_stopping_signal() != 0)
     return STOP_KEY;
   const int key = keyboard_typed_key(-1);
@@ -341,8 +367,7 @@ static bool save_game(session_t *s, bool stop)
     s->ended = stop ? ENDED_STOPPED : ENDED_SAVED;
     if (!s->save_written) {
       char line[ERROR_SIZE];
-      snprintf(line, sizeof line, "Cannot save the game in %s: %s", shown_text(s->save_path),
-               why);
+      snprintf(line, sizeof line, "Cannot save the game in %s: %s", shown_text(s->save_path), why);
       session_failure_add(s->failed, line);
     }
     return true;
@@ -428,6 +453,10 @@ static bool play(session_t *s)
   recording_writer_t *record = s->record;
   const recording_t *replay = s->began == BEGAN_REPLAY ? &s->replay : nullptr;
   uint32_t used = 0;
+  replay_pace_t pace;
+  replay_pace_init(&pace);
+  if (replay)
+    replay_pace_mark(&pace, v->mark, sizeof v->mark);
   if (!view_show(v, g))
     return false;
   while (g->state == GAME_PLAYING) {
@@ -438,7 +467,7 @@ static bool play(session_t *s)
     if (replay && used == replay->key_count)
       return replay_damaged(s, used);
     const uint32_t before = used;
-    int key = next_key(replay, &used);
+    int key = replay ? next_replayed_key(replay, &used, &pace, v, g) : next_key();
     if (replay && used == before) {
       s->ended = ENDED_REPLAYED; /* Q stopped it, before any fault came to light */
       return true;
@@ -547,9 +576,8 @@ static bool find_saved_game(const options_t *o, session_t *s, char *error, size_
   if (!o->replay_path && !home_file_dir_ready(false, error, size) && error[0] != '\0')
     return false;
   const bool new_game = options_new_game(o) != nullptr;
-  const saved_game_found_t found = new_game
-                                       ? saved_game_read(s->save_path, &s->save, error, size)
-                                       : take_saved_game(s, error, size);
+  const saved_game_found_t found = new_game ? saved_game_read(s->save_path, &s->save, error, size)
+                                            : take_saved_game(s, error, size);
   if (found == SAVED_GAME_NOT_A_FILE)
     return o->replay_path != nullptr;
   if (const char *option = found != SAVED_GAME_NONE ? options_new_game(o) : nullptr) {

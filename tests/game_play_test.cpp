@@ -405,10 +405,11 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
   EXPECT_TRUE(replay.settings_kept());
 }
 
-TEST(Play, QStopsAReplayBeforeItsEnd)
+TEST(Play, AReplayIsMarkedAndSpaceAStepKeyPlusMinusAndQSteerIt)
 {
   /* A recording of many rests that ends with a quit takes minutes to
-   * replay; Q typed at the replay ends it there, with no end screen. */
+   * replay; it is paused, stepped and sped up and slowed down, and Q
+   * typed at the replay ends it there, with no end screen. */
   constexpr int RESTS = 3000;
   uint32_t seed = 0;
   for (uint32_t candidate = 1; candidate < 300 && seed == 0; candidate++) {
@@ -431,6 +432,52 @@ TEST(Play, QStopsAReplayBeforeItsEnd)
 
   QovarnPane replay(dir, "--replay long.rec");
   ASSERT_TRUE(shows_map(replay.wait_for(shows_map)));
+  /* The status line says it is a replay and at what pace, before the
+   * seed; the turn it reads tells how far the replay has come. */
+  const std::string seed_text = "  Seed " + std::to_string(seed);
+  const auto marked = [&](const std::string &mark) {
+    return [&, want = mark + seed_text](const Screen &now) {
+      const std::string &row = now[SCREEN_HEIGHT - 1];
+      return row.size() >= want.size() &&
+             row.compare(row.size() - want.size(), want.size(), want) == 0;
+    };
+  };
+  const auto turn = [](const Screen &now) {
+    return std::stoi(now[SCREEN_HEIGHT - 1].substr(std::string("Depth 1  Turn ").size()));
+  };
+  Screen s = replay.wait_for(marked("Replay x1"));
+  ASSERT_TRUE(marked("Replay x1")(s)) << show(s);
+
+  replay.send_keys({"Space"});
+  s = replay.wait_for(marked("Replay paused"));
+  ASSERT_TRUE(marked("Replay paused")(s)) << show(s);
+  const int paused_at = turn(s);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500)); /* six keys at the normal pace */
+  EXPECT_EQ(turn(replay.capture()), paused_at) << "paused, yet the replay went on";
+  /* Each step key plays one key and no more. */
+  int at = paused_at;
+  for (const char *step : {".", "Right"}) {
+    SCOPED_TRACE(step);
+    replay.send_keys({step});
+    s = replay.wait_for([&](const Screen &now) { return turn(now) == at + 1; });
+    EXPECT_EQ(turn(s), at + 1) << show(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(turn(replay.capture()), ++at);
+  }
+
+  /* The pace doubles or halves with each + or -, within its bounds. */
+  replay.send_keys({"+", "Space"});
+  EXPECT_TRUE(marked("Replay x2")(replay.wait_for(marked("Replay x2"))));
+  replay.send_keys({"+", "+", "+", "+"});
+  EXPECT_TRUE(marked("Replay x8")(replay.wait_for(marked("Replay x8"))));
+  std::vector<std::string> slower(10, "-");
+  replay.send_keys(slower);
+  s = replay.wait_for(marked("Replay x1/8"));
+  ASSERT_TRUE(marked("Replay x1/8")(s)) << show(s);
+  const int slow_at = turn(s);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500)); /* a key every 640 ms */
+  EXPECT_LE(turn(replay.capture()), slow_at + 1);
+
   replay.send_keys({"Q"});
   EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
   EXPECT_TRUE(replay.settings_kept());

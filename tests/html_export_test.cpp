@@ -378,6 +378,13 @@ TEST(ExportHtml, AnInterruptedRecordingEndsWhereItsReplayStops)
     t.send_keys({"Enter"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
   }
+  /* The terminal's status line says it is a replay; the page, which has a
+   * player of its own, does not. */
+  std::string &status = stopped[SCREEN_HEIGHT - 1];
+  const std::string mark = "Replay x1  ";
+  const size_t at = status.find(mark);
+  ASSERT_NE(at, std::string::npos) << show(stopped);
+  status.replace(at, mark.size(), std::string(mark.size(), ' '));
   const RunResult run = export_page(dir, "cut.rec", "cut.html");
   ASSERT_EQ(run.status, 0) << run.err;
   BrowserPage b;

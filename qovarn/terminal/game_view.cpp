@@ -146,10 +146,10 @@ static void look_cell(const game_view_t *v, dungeon_t *d, int y, int x, bool in_
     mvwchgat(stdscr, y + 1, x, 1, attr, pair, nullptr);
 }
 
-static void draw_status(const game_t *g)
+static void draw_status(const game_view_t *v, const game_t *g)
 {
-  char right[32];
-  snprintf(right, sizeof right, "Seed %u", g->seed);
+  char right[48];
+  snprintf(right, sizeof right, "%s%sSeed %u", v->mark, v->mark[0] ? "  " : "", g->seed);
   const int right_len = static_cast<int>(strlen(right));
   char left[SCREEN_WIDTH + 1];
   snprintf(left, sizeof left, "Depth %u  Turn %u  Monsters %u", g->depth, g->player_turns,
@@ -228,7 +228,7 @@ static bool show(game_view_t *v, game_t *g, const char *line)
   v->repaint = false;
   g->redraw = false;
   show_message(v, g, line);
-  draw_status(g);
+  draw_status(v, g);
   refresh_screen();
   return true;
 }
@@ -320,6 +320,13 @@ void view_show_end(const game_t *g)
     wclrtoeol(stdscr);
     display_lose();
   }
+}
+
+void view_mark(game_view_t *v, const game_t *g, const char *mark)
+{
+  snprintf(v->mark, sizeof v->mark, "%s", mark);
+  draw_status(v, g);
+  refresh_screen();
 }
 
 void view_ask(const char *text)

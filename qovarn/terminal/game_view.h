@@ -35,7 +35,8 @@ typedef struct game_view {
   uint32_t level;      /* the game's levels when last drawn; a new level is forgotten */
   bool repaint;        /* the next view_show draws the whole screen */
   bool unknown_key;    /* the last key meant nothing: an empty message line says where help is */
-  char note[MESSAGE_SIZE];              /* said before the last command's message; empty for none */
+  char note[MESSAGE_SIZE]; /* said before the last command's message; empty for none */
+  char mark[16];           /* on the status line before the seed ("Replay x1"); empty for none */
   uint8_t sight[MAP_HEIGHT][MAP_WIDTH]; /* pc_sight as last drawn: cells leaving it change */
 } game_view_t;
 
@@ -100,6 +101,10 @@ bool view_show_cut(game_view_t *v, game_t *g, uint32_t keys);
 /* The end screen of a game won or lost (display_win or display_lose), which
  * waits for a key; nothing for a game quit or still playing. */
 void view_show_end(const game_t *g);
+
+/* Puts mark (cut to the room v->mark has) on the status line before the
+ * seed from now on, redraws that line and refreshes. */
+void view_mark(game_view_t *v, const game_t *g, const char *mark);
 
 /* Replaces the message line with text, until the next view_show, and
  * refreshes. */
