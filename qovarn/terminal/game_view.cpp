@@ -364,7 +364,7 @@ static const char *const HELP[] = {
     "Move     y k u    7 8 9       Home Up  PgUp    Rest      .  5  space, R long",
     "          \\|/      \\|/           \\ | /         Stairs    < up, > down, on one",
     "         h-+-l    4-+-6     Left --+-- Right   Quit      Q, then y",
-    "          /|\\      /|\\           / | \\         Help      ?",
+    "          /|\\      /|\\           / | \\         Help      ?     Look  x or ;",
     "         b j n    1 2 3       End Down PgDn    Messages  Ctrl-P, the last 50",
     "Run      Y K U H L B J N, or Shift and a move  Save      S, to go on later",
     "Map      @ you    . room floor    # corridor    < > staircases up and down",
@@ -380,7 +380,7 @@ static const char *const HELP[] = {
     "           8  erratic: moves at random about half of the time",
     "         so 0 has none of them and f all four. Whoever steps onto a",
     "         character kills it, monsters each other too. One coming into view",
-    "         is told, and keys typed ahead of it are dropped.",
+    "         is told, and keys typed ahead of it are dropped. Look tells its speed.",
 };
 // clang-format on
 
