@@ -53,6 +53,7 @@
 #include <curses.h> /* last: its macros break headers included after it */
 
 static_assert(MESSAGE_SIZE == SCREEN_WIDTH + 1, "a message fills the message row and no more");
+static_assert(REPLAY_MARK_SIZE <= VIEW_MARK_SIZE, "the replay's mark fits the status line's");
 
 /* At the end of a game, keys are dropped until none has come for this
  * long, so that keys typed ahead or a held key cannot dismiss the end

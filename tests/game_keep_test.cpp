@@ -118,6 +118,7 @@ TEST(Scores, EveryEndedGameAddsItsLineAndTheTableMarksIt)
   std::vector<std::string> lines = lines_of(scores_file(dir));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail);
+  EXPECT_EQ(rows_starting(s, "You quit: 0 kills in 3 turns, at depth 1.").size(), 1u) << show(s);
   EXPECT_EQ(rows_starting(s, "The best 1 of 1 game (> marks this one):").size(), 1u) << show(s);
   std::vector<std::string> marked = rows_starting(s, ">    1  ");
   ASSERT_EQ(marked.size(), 1u) << show(s);

@@ -27,6 +27,9 @@
 #define STATUS_ROW (SCREEN_HEIGHT - 1)
 #define PROMPT_ROW (SCREEN_HEIGHT - 2)
 
+/* Room for the status line's mark and its zero. */
+#define VIEW_MARK_SIZE 16
+
 typedef struct game_view {
   map_memory_t memory; /* what the player has seen of this level */
   bool reveal;         /* draw the true level, every monster on it */
@@ -35,8 +38,8 @@ typedef struct game_view {
   uint32_t level;      /* the game's levels when last drawn; a new level is forgotten */
   bool repaint;        /* the next view_show draws the whole screen */
   bool unknown_key;    /* the last key meant nothing: an empty message line says where help is */
-  char note[MESSAGE_SIZE]; /* said before the last command's message; empty for none */
-  char mark[16];           /* on the status line before the seed ("Replay x1"); empty for none */
+  char note[MESSAGE_SIZE];   /* said before the last command's message; empty for none */
+  char mark[VIEW_MARK_SIZE]; /* on the status line before the seed ("Replay x1"); empty for none */
   uint8_t sight[MAP_HEIGHT][MAP_WIDTH]; /* pc_sight as last drawn: cells leaving it change */
 } game_view_t;
 
