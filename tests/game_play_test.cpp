@@ -382,6 +382,10 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
     t.send_keys({"Enter"});
     ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
     EXPECT_TRUE(t.settings_kept());
+    const std::string summary = "You won: 1 kill in " + std::to_string(keys.size()) + " turn" +
+                                (keys.size() == 1 ? "" : "s") + ", at depth 1.";
+    const Screen after = t.capture();
+    EXPECT_NE(std::find(after.begin(), after.end(), row_of(summary)), after.end()) << show(after);
   }
 
   recording_t r;
