@@ -59,14 +59,13 @@ bool home_file_dir_ready(bool make, char *error, size_t size)
     return false;
   const char *home = getenv("HOME");
   struct stat st;
-  if (stat(home, &st) != 0 && errno == ENOENT) {
-    snprintf(error, size,
-             "HOME is %s, which does not exist: qovarn keeps its saved game and scores there",
-             shown_text(home));
-    return false;
-  }
   if (stat(home, &st) != 0) {
-    snprintf(error, size, "Cannot look at HOME, %s: %s", shown_text(home), strerror(errno));
+    if (errno == ENOENT)
+      snprintf(error, size,
+               "HOME is %s, which does not exist: qovarn keeps its saved game and scores there",
+               shown_text(home));
+    else
+      snprintf(error, size, "Cannot look at HOME, %s: %s", shown_text(home), strerror(errno));
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {
