@@ -314,12 +314,11 @@ static const char *read_memory(line_reader_t *rd, map_memory_t *m, const dungeon
       const char *cell = rd->line + 2 * x;
       if (cell[0] == UNSEEN[0] && cell[1] == UNSEEN[1])
         continue;
-      const int high = hex_digit_value(cell[0]);
-      const int low = hex_digit_value(cell[1]);
-      if (high < 0 || low < 0)
+      const int hardness = hex_byte_value(cell);
+      if (hardness < 0)
         return "expected a row of the memory: 80 cells of two characters";
       m->seen[y][x] = 1;
-      m->d.hardness[y][x] = static_cast<uint8_t>(high << 4 | low);
+      m->d.hardness[y][x] = static_cast<uint8_t>(hardness);
       if (m->d.hardness[y][x] < level->hardness[y][x])
         return "the memory holds a cell softer than it is";
     }

@@ -38,3 +38,10 @@ int hex_digit_value(char c)
     return c - 'a' + 10;
   return -1;
 }
+
+int hex_byte_value(const char *two)
+{
+  const int high = hex_digit_value(two[0]);
+  const int low = high < 0 ? -1 : hex_digit_value(two[1]);
+  return low < 0 ? -1 : high << 4 | low;
+}

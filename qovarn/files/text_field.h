@@ -24,6 +24,11 @@ bool parse_labelled(const char *line, const char *label, uint32_t max, uint32_t 
  * other character, the zero byte and upper-case digits included. */
 int hex_digit_value(char c);
 
+/* The byte written as the two lower-case hexadecimal digits at two, 0 to
+ * 255; -1 when either is no such digit (the second is not looked at when
+ * the first is not). */
+int hex_byte_value(const char *two);
+
 QOVARN_END_C
 
 #endif /* TEXT_FIELD_H */

@@ -52,11 +52,10 @@ bool hex_lines_read(line_reader_t *rd, uint8_t *bytes, size_t n)
     if (strlen(rd->line) != 2 * on_line)
       return false;
     for (size_t i = 0; i < on_line; i++) {
-      const int high = hex_digit_value(rd->line[2 * i]);
-      const int low = hex_digit_value(rd->line[2 * i + 1]);
-      if (high < 0 || low < 0)
+      const int byte = hex_byte_value(rd->line + 2 * i);
+      if (byte < 0)
         return false;
-      bytes[done++] = static_cast<uint8_t>(high << 4 | low);
+      bytes[done++] = static_cast<uint8_t>(byte);
     }
   }
   return true;
