@@ -756,7 +756,7 @@ static bool recording_leaves_own_files(const session_t *s, const char *path, cha
   char lock[sizeof s->save_path + sizeof PLAY_LOCK_SUFFIX];
   char level[PATH_MAX];
   const char *home = getenv("HOME"); /* set: the scores' path needed it */
-  snprintf(lock, sizeof lock, "%s%s", s->save_path, PLAY_LOCK_SUFFIX);
+  play_lock_path(s->save_path, lock, sizeof lock); /* sized to fit */
   snprintf(level, sizeof level, "%s%s", home ? home : "", FILENAME);
   const struct {
     const char *path;

@@ -60,12 +60,16 @@ static void say_held(int fd, const char *save_path, char *error, size_t size)
            shown_text(save_path), where);
 }
 
+bool play_lock_path(const char *save_path, char *path, size_t size)
+{
+  return static_cast<size_t>(snprintf(path, size, "%s" PLAY_LOCK_SUFFIX, save_path)) < size;
+}
+
 bool play_lock_take(play_lock_t *l, const char *save_path, char *error, size_t size)
 {
   l->fd = -1;
   char path[PATH_MAX];
-  if (static_cast<size_t>(snprintf(path, sizeof path, "%s" PLAY_LOCK_SUFFIX, save_path)) >=
-      sizeof path) {
+  if (!play_lock_path(save_path, path, sizeof path)) {
     snprintf(error, size, "HOME is too long for the lock of the saved game");
     return false;
   }

@@ -27,6 +27,10 @@ typedef struct play_lock {
 
 QOVARN_BEGIN_C
 
+/* The path of the lock of the saved game at save_path into path; false
+ * when it does not fit in size bytes. */
+bool play_lock_path(const char *save_path, char *path, size_t size);
+
 /* Takes the lock of the saved game at save_path without waiting, making
  * the lock file when it is missing, and writes where this process plays
  * into it. False, with l empty and one line in error (no "Error: "), the
