@@ -10,7 +10,12 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +147,94 @@ TEST(Sight, ShadowcastingLightsNoFloorCutOffFromThePlayer)
     }
   }
   EXPECT_GT(line_faults, 0) << "the lines leave strays, which the check must see";
+}
+
+/* Levels of rock and floor at random, border ring included, floor at one
+ * cell in `floor_in` of 8: shapes no generated level has, pillars and
+ * diagonal gaps everywhere and floor against the edge of the grid. */
+struct Speckled : OwnedLevel {
+  Speckled(uint32_t seed, uint32_t floor_in)
+  {
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < MAP_HEIGHT; y++) {
+      for (int x = 0; x < MAP_WIDTH; x++) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        d.hardness[y][x] = (state >> 8) % 8 < floor_in ? 0 : ROCK;
+      }
+    }
+  }
+};
+
+/* For each row of viewpoints, a hash of what is seen from each of them in
+ * turn: every open cell of d, or every cell when all_cells. */
+std::vector<uint32_t> seen_hashes(dungeon_t *d, sight_rule_t rule, bool all_cells)
+{
+  std::vector<uint32_t> rows;
+  for (int py = 0; py < MAP_HEIGHT; py++) {
+    uint32_t h = 2166136261u;
+    for (int px = 0; px < MAP_WIDTH; px++) {
+      if (!all_cells && d->hardness[py][px] != 0)
+        continue;
+      d->player_pos = at(px, py);
+      sight_fill(d, rule);
+      for (int i = 0; i < CELLS; i++) {
+        if (d->pc_sight[i / MAP_WIDTH][i % MAP_WIDTH]) {
+          for (const int byte : {px, i & 0xff, i >> 8})
+            h = (h ^ static_cast<uint32_t>(byte)) * 16777619u;
+        }
+      }
+    }
+    rows.push_back(h);
+  }
+  return rows;
+}
+
+/* The sets the sight of the first rules and of the latest gave when they
+ * were first written, hashed by row of viewpoints, kept in
+ * tests/sight_sets.txt: one line per level and rule. With the environment
+ * variable QOVARN_WRITE_SIGHT_SETS set to a path, the present sets are
+ * written there instead. */
+TEST(Sight, EveryViewpointSeesTheCellsItAlwaysSaw)
+{
+  std::ostringstream now;
+  for (unsigned level = 0; level < 20; level++) {
+    dungeon_t *d = nullptr;
+    std::unique_ptr<Generated> generated;
+    std::unique_ptr<Speckled> speckled;
+    if (level < 12) {
+      generated = std::make_unique<Generated>(level + 1);
+      d = &generated->d;
+    } else {
+      speckled = std::make_unique<Speckled>(level, 2 + (level - 12) % 4 * 2);
+      d = &speckled->d;
+    }
+    for (const sight_rule_t rule : {SIGHT_LINES, SIGHT_SHADOWCAST}) {
+      now << level << ' ' << rule;
+      for (const uint32_t h : seen_hashes(d, rule, level >= 12)) {
+        char hex[10];
+        snprintf(hex, sizeof hex, " %08" PRIx32, h);
+        now << hex;
+      }
+      now << '\n';
+    }
+  }
+  if (const char *out = getenv("QOVARN_WRITE_SIGHT_SETS")) {
+    std::ofstream(out) << now.str();
+    GTEST_SKIP() << "written to " << out;
+  }
+  std::ifstream kept(std::string(QOVARN_SOURCE_DIR) + "/tests/sight_sets.txt");
+  ASSERT_TRUE(kept) << "tests/sight_sets.txt";
+  std::istringstream present(now.str());
+  std::string want;
+  std::string got;
+  while (std::getline(kept, want)) {
+    ASSERT_TRUE(std::getline(present, got));
+    EXPECT_EQ(got, want) << "level and rule " << want.substr(0, want.find(' ', 3))
+                         << "; each field is a row of viewpoints";
+  }
+  EXPECT_FALSE(std::getline(present, got)) << "levels beyond the kept ones";
 }
 
 TEST(Sight, ShadowcastingShapes)
