@@ -12,6 +12,10 @@
  * slip past a corner to a cell beyond floor it leaves dark, so a seen cell
  * must also be joined to the player by lit floor, asked from both ends to
  * stay symmetric.
+ *
+ * A cast reaches no farther than the radius, so it works in a window of
+ * the grid round its eye, on a copy of the level's open floor padded with
+ * rock, and nothing is cleared or searched beyond the window.
  */
 #include "sight.h"
 
@@ -67,162 +71,253 @@ void sight_fill_lines(dungeon_t *d)
   }
 }
 
-/* num / den, den > 0. */
-struct slope {
-  int num;
-  int den;
-};
+namespace {
 
-static int floor_div(int a, int b)
+constexpr int RADIUS = SIGHT_RADIUS;
+
+/* A slope, column over depth, as a whole number of 1/SLOPE_UNIT: every
+ * slope a cast meets, a cell's edge (2 col - 1) / (2 depth) or its centre
+ * col / depth at a depth up to the radius, is one exactly, so no rounding
+ * decides what is seen. */
+constexpr int SLOPE_UNIT = 1680; /* 2 x 840, the least common multiple of 1 to 8 */
+static_assert(SIGHT_RADIUS <= 8, "SLOPE_UNIT holds every slope of the radius");
+
+/* SLOPE_UNIT / (2 depth), for each depth. */
+constexpr int HALF_OVER_DEPTH[RADIUS + 1] = {0, 840, 420, 280, 210, 168, 140, 120, 105};
+static_assert(HALF_OVER_DEPTH[RADIUS] * 2 * RADIUS == SLOPE_UNIT, "one entry a depth");
+
+/* The edge of column col at depth: (2 col - 1) / (2 depth). */
+constexpr int edge_slope(int depth, int col)
+{
+  return (2 * col - 1) * HALF_OVER_DEPTH[depth];
+}
+
+/* a / b rounded down, b > 0. */
+constexpr int floor_div(int a, int b)
 {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-/* The edge of column col at depth: (2 col - 1) / (2 depth). */
-static slope edge_slope(int depth, int col)
-{
-  return {.num = 2 * col - 1, .den = 2 * depth};
-}
+/* Open floor of the level, 1 a cell, with rock all round: a cast from any
+ * cell of the grid reads inside it, and off the grid reads as wall. */
+constexpr int PAD = 2 * RADIUS + 2;
+constexpr int OPEN_W = MAP_WIDTH + 2 * PAD;
+constexpr int OPEN_H = MAP_HEIGHT + 2 * PAD;
+typedef uint8_t open_t[OPEN_H][OPEN_W];
 
-/* A grid of what is lit, [y][x]. */
-typedef uint8_t lit_t[MAP_HEIGHT][MAP_WIDTH];
+/* The cells a cast can light, round its eye, (dx, dy) each from -RADIUS - 1
+ * to RADIUS + 1, row by row; the eye is CENTRE. The outermost ring is never
+ * lit, so a walk to a lit cell's neighbours needs no test of the edge. */
+constexpr int WIN = 2 * RADIUS + 3;
+constexpr int CENTRE = (RADIUS + 1) * WIN + RADIUS + 1;
+typedef uint8_t window_t[WIN * WIN];
 
-/* One quadrant's scan: its direction, the level and what it lights. */
-struct quadrant {
-  const dungeon_t *d;
-  lit_t *lit;
-  int ox, oy; /* the eye's cell */
-  int dir;    /* 0 north, 1 east, 2 south, 3 west */
+/* A quadrant's axes, as steps along the open grid and along a window: its
+ * depth goes away from the eye, its columns across; 0 north, 1 east, 2
+ * south, 3 west, the same cells as x, y = eye + col, - depth (north),
+ * + depth, + col (east), + col, + depth (south), - depth, + col (west). */
+template <int DIR>
+struct axes {
+  static constexpr int depth(int row)
+  {
+    return DIR == 0 ? -row : DIR == 1 ? 1 : DIR == 2 ? row : -1;
+  }
+  static constexpr int col(int row) { return DIR % 2 == 0 ? 1 : row; }
 };
 
-static void cell_of(const quadrant &q, int depth, int col, int *x, int *y)
+/* What a cast lights, each cell with its depth, column and whether it is a
+ * wall: every cell into a window, or only the floor of one quadrant, as a
+ * mask of columns (bit col + RADIUS) for each depth. */
+struct into_window {
+  uint8_t *eye;
+};
+struct into_rows {
+  uint32_t *rows;
+};
+
+template <int DIR>
+inline void light(into_window &w, int depth, int col, bool)
 {
-  switch (q.dir) {
-  case 0:
-    *x = q.ox + col;
-    *y = q.oy - depth;
-    break;
-  case 1:
-    *x = q.ox + depth;
-    *y = q.oy + col;
-    break;
-  case 2:
-    *x = q.ox + col;
-    *y = q.oy + depth;
-    break;
-  default:
-    *x = q.ox - depth;
-    *y = q.oy + col;
-    break;
-  }
+  w.eye[depth * axes<DIR>::depth(WIN) + col * axes<DIR>::col(WIN)] = 1;
 }
 
-/* Off the grid counts as wall, so a scan never leaves it. */
-static bool blocks(const dungeon_t *d, int x, int y)
+template <int DIR>
+inline void light(into_rows &r, int depth, int col, bool wall)
 {
-  return !is_on_grid(y, x) || d->hardness[y][x] != 0;
+  if (!wall)
+    r.rows[depth] |= 1u << (col + RADIUS);
 }
 
-static void light(const quadrant &q, int x, int y)
+/* The row at depth between start and end, and what it leaves lit beyond,
+ * the rows from the eye at eye down to max_depth. */
+template <int DIR, typename Out>
+static void scan_row(const uint8_t *eye, Out &out, int depth, int max_depth, int start, int end)
 {
-  if (is_on_grid(y, x) && is_within_radius(x - q.ox, y - q.oy))
-    (*q.lit)[y][x] = 1;
-}
-
-/* The row at depth between start and end, and what it leaves lit beyond. */
-static void scan_row(const quadrant &q, int depth, slope start, slope end)
-{
-  if (depth > SIGHT_RADIUS)
+  if (depth > max_depth)
     return;
   /* Columns from depth * start rounded half up to depth * end rounded half down. */
-  const int first = floor_div(2 * depth * start.num + start.den, 2 * start.den);
-  const int last = -floor_div(-(2 * depth * end.num - end.den), 2 * end.den);
+  const int first = floor_div(2 * depth * start + SLOPE_UNIT, 2 * SLOPE_UNIT);
+  const int last = -floor_div(-(2 * depth * end - SLOPE_UNIT), 2 * SLOPE_UNIT);
+  const uint8_t *row = eye + depth * axes<DIR>::depth(OPEN_W);
   enum { NONE, WALL, FLOOR } before = NONE;
   for (int col = first; col <= last; col++) {
-    int x = 0;
-    int y = 0;
-    cell_of(q, depth, col, &x, &y);
-    const bool wall = blocks(q.d, x, y);
-    const bool centre_lit =
-        col * start.den >= depth * start.num && col * end.den <= depth * end.num;
-    if (wall || centre_lit)
-      light(q, x, y);
+    const bool wall = !row[col * axes<DIR>::col(OPEN_W)];
+    const bool centre_lit = col * SLOPE_UNIT >= depth * start && col * SLOPE_UNIT <= depth * end;
+    if ((wall || centre_lit) && depth * depth + col * col <= RADIUS * RADIUS)
+      light<DIR>(out, depth, col, wall);
     if (before == WALL && !wall)
       start = edge_slope(depth, col);
     if (before == FLOOR && wall)
-      scan_row(q, depth + 1, start, edge_slope(depth, col));
+      scan_row<DIR>(eye, out, depth + 1, max_depth, start, edge_slope(depth, col));
     before = wall ? WALL : FLOOR;
   }
   if (before == FLOOR)
-    scan_row(q, depth + 1, start, end);
+    scan_row<DIR>(eye, out, depth + 1, max_depth, start, end);
 }
 
-/* Shadowcasting from (x, y) into lit, which it clears first. */
-static void cast(const dungeon_t *d, int x, int y, lit_t *lit)
+template <int DIR, typename Out>
+inline void scan_quadrant(const uint8_t *eye, Out &out, int max_depth)
 {
-  memset(lit, 0, sizeof *lit);
-  (*lit)[y][x] = 1;
-  for (int dir = 0; dir < 4; dir++)
-    scan_row({.d = d, .lit = lit, .ox = x, .oy = y, .dir = dir}, 1, {.num = -1, .den = 1},
-             {.num = 1, .den = 1});
+  scan_row<DIR>(eye, out, 1, max_depth, -SLOPE_UNIT, SLOPE_UNIT);
 }
 
-/* Marks in reach the floor cells of lit that join (x, y) through lit floor
- * cells, neighbours diagonal ones included. */
-static void join(const dungeon_t *d, const lit_t &lit, int x, int y, lit_t *reach)
+/* Shadowcasting from eye into lit, which is clear. */
+void cast(const uint8_t *eye, window_t &lit)
 {
-  memset(reach, 0, sizeof *reach);
-  static position_t queue[MAP_WIDTH * MAP_HEIGHT];
-  size_t head = 0;
-  size_t tail = 0;
-  (*reach)[y][x] = 1;
-  queue[tail++] = {.x = static_cast<uint8_t>(x), .y = static_cast<uint8_t>(y)};
+  into_window w = {.eye = lit + CENTRE};
+  lit[CENTRE] = 1;
+  scan_quadrant<0>(eye, w, RADIUS);
+  scan_quadrant<1>(eye, w, RADIUS);
+  scan_quadrant<2>(eye, w, RADIUS);
+  scan_quadrant<3>(eye, w, RADIUS);
+}
+
+/* The window's eight neighbours of a cell, and the same steps on the open
+ * grid. */
+constexpr int NEAR_WIN[8] = {-WIN - 1, -WIN, -WIN + 1, -1, 1, WIN - 1, WIN, WIN + 1};
+constexpr int NEAR_OPEN[8] = {-OPEN_W - 1, -OPEN_W,    -OPEN_W + 1, -1,
+                              1,           OPEN_W - 1, OPEN_W,      OPEN_W + 1};
+
+/* Marks in reach (clear) the lit floor cells that join the eye through lit
+ * floor cells, diagonal neighbours included, and lists them in found, the
+ * eye first, as window cells; returns how many. Stops early, with a short
+ * list, once it marks stop (-1: never). */
+int join(const uint8_t *eye, const window_t &lit, window_t &reach, int16_t *found, int stop)
+{
+  int head = 0;
+  int tail = 0;
+  reach[CENTRE] = 1;
+  found[tail++] = CENTRE;
   while (head < tail) {
-    const position_t p = queue[head++];
-    for (int ny = p.y - 1; ny <= p.y + 1; ny++) {
-      for (int nx = p.x - 1; nx <= p.x + 1; nx++) {
-        if (!is_on_grid(ny, nx) || (*reach)[ny][nx] || !lit[ny][nx] || d->hardness[ny][nx] != 0)
-          continue;
-        (*reach)[ny][nx] = 1;
-        queue[tail++] = {.x = static_cast<uint8_t>(nx), .y = static_cast<uint8_t>(ny)};
-      }
+    const int w = found[head++];
+    const uint8_t *open = eye + (w / WIN - RADIUS - 1) * OPEN_W + w % WIN - RADIUS - 1;
+    for (int i = 0; i < 8; i++) {
+      const int n = w + NEAR_WIN[i];
+      if (reach[n] || !lit[n] || !open[NEAR_OPEN[i]])
+        continue;
+      reach[n] = 1;
+      found[tail++] = static_cast<int16_t>(n);
+      if (n == stop)
+        return tail;
     }
   }
+  return tail;
 }
+
+/* Whether lit floor seen from eye joins it to the cell (dx, dy) off: the
+ * question asked back from every floor cell the player's light reaches.
+ * Most often a path through the one quadrant that holds the cell, never
+ * turning back towards the eye, shows it within the rows up to the cell;
+ * else the whole cast answers. */
+bool joins_back(const uint8_t *eye, int dx, int dy)
+{
+  const bool upright = abs(dy) >= abs(dx);
+  const int depth = upright ? abs(dy) : abs(dx);
+  const int col = upright ? dx : dy;
+  uint32_t rows[RADIUS + 1] = {};
+  into_rows r = {.rows = rows};
+  if (upright && dy < 0)
+    scan_quadrant<0>(eye, r, depth);
+  else if (!upright && dx > 0)
+    scan_quadrant<1>(eye, r, depth);
+  else if (upright)
+    scan_quadrant<2>(eye, r, depth);
+  else
+    scan_quadrant<3>(eye, r, depth);
+  uint32_t at = 1u << RADIUS;
+  for (int i = 1; i <= depth && at; i++) {
+    uint32_t next = (at | at << 1 | at >> 1) & rows[i];
+    for (uint32_t grown = next; grown;) {
+      grown = (next << 1 | next >> 1) & rows[i] & ~next;
+      next |= grown;
+    }
+    at = next;
+  }
+  if (at >> (col + RADIUS) & 1)
+    return true;
+
+  static window_t lit, reach;
+  static int16_t found[WIN * WIN];
+  memset(lit, 0, sizeof lit);
+  memset(reach, 0, sizeof reach);
+  cast(eye, lit);
+  const int target = CENTRE + dy * WIN + dx;
+  join(eye, lit, reach, found, target);
+  return reach[target];
+}
+
+} // namespace
 
 void sight_fill_shadowcast(dungeon_t *d)
 {
-  /* Static: five level-sized grids are more than a call should put on the
-   * stack, and sight is computed one level at a time. */
-  static lit_t lit, reach, their_lit, their_reach;
+  /* Static: the grids are more than a call should put on the stack, and
+   * sight is computed one level at a time. The open grid's rock round the
+   * edge is never written. */
+  static open_t open;
+  static window_t lit, reach, seen;
+  static int16_t found[WIN * WIN];
   const int px = d->player_pos.x;
   const int py = d->player_pos.y;
-  cast(d, px, py, &lit);
-  join(d, lit, px, py, &reach);
-  memset(d->pc_sight, 0, sizeof d->pc_sight);
+  /* Only the cells within two radii of the player are ever read. */
+  const int x0 = max(px - 2 * RADIUS - 1, 0);
+  const int x1 = min(px + 2 * RADIUS + 1, MAP_WIDTH - 1);
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = x0; x <= x1; x++)
+      open[y + PAD][x + PAD] = d->hardness[y][x] == 0;
+  }
+  const uint8_t *eye = &open[py + PAD][px + PAD];
+  memset(lit, 0, sizeof lit);
+  memset(reach, 0, sizeof reach);
+  memset(seen, 0, sizeof seen);
+  cast(eye, lit);
+  const int reached = join(eye, lit, reach, found, -1);
+
   /* A floor cell stays seen when the light joins it to the player and,
    * looking back from it, joins the player to it: asked both ways, the
-   * answer is the same both ways. */
-  for (int y = 0; y < MAP_HEIGHT; y++) {
-    for (int x = 0; x < MAP_WIDTH; x++) {
-      if (!reach[y][x])
-        continue;
-      cast(d, x, y, &their_lit);
-      join(d, their_lit, x, y, &their_reach);
-      d->pc_sight[y][x] = their_reach[py][px];
+   * answer is the same both ways. The player's own cell is always seen. */
+  memset(d->pc_sight, 0, sizeof d->pc_sight);
+  d->pc_sight[py][px] = 1;
+  seen[CENTRE] = *eye;
+  for (int i = 1; i < reached; i++) {
+    const int w = found[i];
+    const int dx = w % WIN - RADIUS - 1;
+    const int dy = w / WIN - RADIUS - 1;
+    if (joins_back(eye + dy * OPEN_W + dx, -dx, -dy)) {
+      seen[w] = 1;
+      d->pc_sight[py + dy][px + dx] = 1;
     }
   }
   /* A wall is seen where the light lit it beside a floor cell still seen. */
-  for (int y = 0; y < MAP_HEIGHT; y++) {
-    for (int x = 0; x < MAP_WIDTH; x++) {
-      if (!lit[y][x] || d->hardness[y][x] == 0)
-        continue;
-      for (int ny = max(y - 1, 0); ny <= min(y + 1, MAP_HEIGHT - 1) && !d->pc_sight[y][x]; ny++) {
-        for (int nx = max(x - 1, 0); nx <= min(x + 1, MAP_WIDTH - 1); nx++) {
-          if (d->hardness[ny][nx] == 0 && d->pc_sight[ny][nx] && reach[ny][nx])
-            d->pc_sight[y][x] = 1;
-        }
-      }
+  const int left = max(px - RADIUS, 0) - px;
+  const int right = min(px + RADIUS, MAP_WIDTH - 1) - px;
+  for (int dy = max(py - RADIUS, 0) - py; dy <= min(py + RADIUS, MAP_HEIGHT - 1) - py; dy++) {
+    const uint8_t *floor = eye + dy * OPEN_W;
+    uint8_t *sight = d->pc_sight[py + dy] + px;
+    for (int dx = left; dx <= right; dx++) {
+      const uint8_t *s = seen + CENTRE + dy * WIN + dx;
+      const int beside =
+          s[-WIN - 1] | s[-WIN] | s[-WIN + 1] | s[-1] | s[1] | s[WIN - 1] | s[WIN] | s[WIN + 1];
+      sight[dx] |= lit[CENTRE + dy * WIN + dx] & !floor[dx] & beside;
     }
   }
 }

@@ -30,8 +30,10 @@ void sight_fill_lines(dungeon_t *d);
  * lit floor joins it to the player and, looked at from it, the player to
  * it: so a seen floor cell sees the player, and no seen floor cell stands
  * apart from the others beyond cells not seen. A wall is seen when it is
- * lit beside a seen floor cell; the player's own cell always. Costs a cast
- * from every lit floor cell: a few hundred casts of a few hundred cells. */
+ * lit beside a seen floor cell; the player's own cell always. Reads and
+ * writes only the cells within twice the radius of the player, besides
+ * clearing pc_sight; each floor cell the light joins to the player costs
+ * a part of a cast back from it, rarely a whole one. */
 void sight_fill_shadowcast(dungeon_t *d);
 
 QOVARN_END_C
