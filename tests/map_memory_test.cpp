@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "draw_dungeon.h"
 #include "game_level.h"
+#include "keys.h"
 
 namespace {
 
@@ -188,6 +191,94 @@ TEST(MapMemory, WalkingOnAddsToWhatIsRemembered)
   EXPECT_EQ(r.remembered(6, 9), '.') << "seen from the start, out of sight now";
   EXPECT_EQ(r.remembered(12, 11), '<');
   EXPECT_EQ(r.remembered(14, 10), '.') << "the monster there is out of sight";
+}
+
+/* What the memory holds after each look, by the plain rule over the whole
+ * grid: a cell in sight is seen, with its hardness and, when characters are
+ * given, its character; every other cell keeps what it had and no one. */
+struct Plain {
+  uint8_t seen[MAP_HEIGHT][MAP_WIDTH] = {};
+  uint8_t hardness[MAP_HEIGHT][MAP_WIDTH] = {};
+  uint8_t sight[MAP_HEIGHT][MAP_WIDTH] = {};
+  character_t *characters[MAP_HEIGHT][MAP_WIDTH] = {};
+
+  explicit Plain(const map_memory_t &fresh) { memcpy(hardness, fresh.d.hardness, sizeof hardness); }
+
+  void look(const dungeon_t &level, const uint8_t (*in_sight)[MAP_WIDTH], bool with_characters)
+  {
+    for (int y = 0; y < MAP_HEIGHT; y++) {
+      for (int x = 0; x < MAP_WIDTH; x++) {
+        const bool now = in_sight[y][x] != 0;
+        seen[y][x] |= now;
+        hardness[y][x] = now ? level.hardness[y][x] : hardness[y][x];
+        characters[y][x] = now && with_characters ? level.characters[y][x] : nullptr;
+        sight[y][x] = in_sight[y][x];
+      }
+    }
+  }
+
+  /* Where m differs from the plain rule on level, or nothing. */
+  std::string differences(const map_memory_t &m, const dungeon_t &level) const
+  {
+    for (int y = 0; y < MAP_HEIGHT; y++) {
+      for (int x = 0; x < MAP_WIDTH; x++) {
+        const bool known = seen[y][x] != 0;
+        if ((m.seen[y][x] != 0) != known || m.d.hardness[y][x] != hardness[y][x] ||
+            m.d.characters[y][x] != characters[y][x] || m.d.pc_sight[y][x] != sight[y][x] ||
+            is_in_room(&m.d, y, x) != (known && is_in_room(&level, y, x)) ||
+            stairs_on(&m.d, y, x) != (known ? stairs_on(&level, y, x) : 0))
+          return "at " + cell(x, y);
+      }
+    }
+    return same(m.d.player_pos, level.player_pos) ? "" : "the player's cell";
+  }
+};
+
+TEST(MapMemory, EveryKeyOfLongGamesLeavesWhatThePlainRuleWould)
+{
+  /* Games under each version's sight, runs and long rests (whose glimpses
+   * come first, as the game view takes them), many monsters, tunnellers
+   * among them digging under remembered cells, staircases taken when
+   * stood on. */
+  const char KEYS[] = "hjklyubn.hjklyubnHJKLYUBNR";
+  for (const uint32_t rules : {RULES_FIRST, RULES_LATEST}) {
+    int looks = 0;
+    for (uint32_t seed = 1; seed <= 100 && looks < 1500; seed++) {
+      SCOPED_TRACE("rules " + std::to_string(rules) + ", seed " + std::to_string(seed));
+      game_t g;
+      ASSERT_TRUE(game_start_as(&g, rules, seed, 8, false, nullptr));
+      map_memory_t m;
+      map_memory_init(&m);
+      auto plain = std::make_unique<Plain>(m);
+      uint32_t level = g.levels;
+      uint32_t pick = seed;
+      for (int key = 0; key < 500 && g.state == GAME_PLAYING; key++) {
+        pick = pick * 1103515245u + 12345u;
+        const int k = stairs_on(&g.d, g.pc.pos.y, g.pc.pos.x) & STAIR_DOWN ? '>'
+                      : stairs_on(&g.d, g.pc.pos.y, g.pc.pos.x) & STAIR_UP
+                          ? '<'
+                          : KEYS[(pick >> 16) % (sizeof KEYS - 1)];
+        game_command(&g, command_for_key(k));
+        if (g.levels != level) {
+          map_memory_free(&m);
+          map_memory_init(&m);
+          plain = std::make_unique<Plain>(m);
+          level = g.levels;
+        }
+        if (g.rules->runs) {
+          ASSERT_TRUE(map_memory_glimpse(&m, &g.d, g.glimpsed));
+          plain->look(g.d, g.glimpsed, false);
+        }
+        ASSERT_TRUE(map_memory_update(&m, &g.d));
+        plain->look(g.d, g.d.pc_sight, true);
+        ASSERT_EQ(plain->differences(m, g.d), "") << "after key " << key;
+        looks++;
+      }
+      map_memory_free(&m);
+      game_end(&g);
+    }
+    EXPECT_GE(looks, 1500);
+  }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
  */
 #include "map_memory.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,23 +49,27 @@ struct lists {
   uint16_t down_count;
 };
 
+/* A grid of the cells in sight, [y][x], non-zero where seen. */
+typedef const uint8_t (*sight_t)[MAP_WIDTH];
+
 /* A cell is known once seen before or in sight now. */
-static bool known(const map_memory_t *m, const dungeon_t *level, int y, int x)
+static bool known(const map_memory_t *m, sight_t sight, int y, int x)
 {
-  return m->seen[y][x] || level->pc_sight[y][x];
+  return m->seen[y][x] || sight[y][x];
 }
 
 /* The room cells known on row y, as runs, into runs (null: count only). */
-static uint16_t room_runs(const map_memory_t *m, const dungeon_t *level, int y, room_t *runs)
+static uint16_t room_runs(const map_memory_t *m, const dungeon_t *level, sight_t sight, int y,
+                          room_t *runs)
 {
   uint16_t count = 0;
   for (int x = 0; x < MAP_WIDTH;) {
-    if (!known(m, level, y, x) || !is_in_room(level, y, x)) {
+    if (!known(m, sight, y, x) || !is_in_room(level, y, x)) {
       x++;
       continue;
     }
     const int start = x;
-    while (x < MAP_WIDTH && known(m, level, y, x) && is_in_room(level, y, x))
+    while (x < MAP_WIDTH && known(m, sight, y, x) && is_in_room(level, y, x))
       x++;
     if (runs)
       runs[count] = {.x = static_cast<uint8_t>(start),
@@ -77,12 +82,12 @@ static uint16_t room_runs(const map_memory_t *m, const dungeon_t *level, int y, 
 }
 
 /* The staircases of list on known cells, into out (null: count only). */
-static uint16_t known_stairs(const map_memory_t *m, const dungeon_t *level, const position_t *list,
+static uint16_t known_stairs(const map_memory_t *m, sight_t sight, const position_t *list,
                              uint16_t count, position_t *out)
 {
   uint16_t kept = 0;
   for (uint16_t i = 0; i < count; i++) {
-    if (!known(m, level, list[i].y, list[i].x))
+    if (!known(m, sight, list[i].y, list[i].x))
       continue;
     if (out)
       out[kept] = list[i];
@@ -102,15 +107,15 @@ static bool take(T **list, uint16_t count)
   return *list != nullptr;
 }
 
-static bool build_lists(const map_memory_t *m, const dungeon_t *level, lists *l)
+static bool build_lists(const map_memory_t *m, const dungeon_t *level, sight_t sight, lists *l)
 {
   *l = {};
   int runs = 0;
   for (int y = 0; y < MAP_HEIGHT; y++)
-    runs += room_runs(m, level, y, nullptr);
+    runs += room_runs(m, level, sight, y, nullptr);
   l->room_count = static_cast<uint16_t>(runs);
-  l->up_count = known_stairs(m, level, level->upstair_list, level->upstair_count, nullptr);
-  l->down_count = known_stairs(m, level, level->downstair_list, level->downstair_count, nullptr);
+  l->up_count = known_stairs(m, sight, level->upstair_list, level->upstair_count, nullptr);
+  l->down_count = known_stairs(m, sight, level->downstair_list, level->downstair_count, nullptr);
   if (!take(&l->rooms, l->room_count) || !take(&l->up, l->up_count) ||
       !take(&l->down, l->down_count)) {
     free(l->rooms);
@@ -120,29 +125,18 @@ static bool build_lists(const map_memory_t *m, const dungeon_t *level, lists *l)
   }
   room_t *next = l->rooms;
   for (int y = 0; y < MAP_HEIGHT; y++)
-    next += room_runs(m, level, y, next);
-  known_stairs(m, level, level->upstair_list, level->upstair_count, l->up);
-  known_stairs(m, level, level->downstair_list, level->downstair_count, l->down);
+    next += room_runs(m, level, sight, y, next);
+  known_stairs(m, sight, level->upstair_list, level->upstair_count, l->up);
+  known_stairs(m, sight, level->downstair_list, level->downstair_count, l->down);
   return true;
-}
-
-static bool sees_new_cells(const map_memory_t *m, const dungeon_t *level)
-{
-  for (int y = 0; y < MAP_HEIGHT; y++) {
-    for (int x = 0; x < MAP_WIDTH; x++) {
-      if (level->pc_sight[y][x] && !m->seen[y][x])
-        return true;
-    }
-  }
-  return false;
 }
 
 /* The lists built afresh for every cell known; false, with m as it was,
  * when they could not be had. */
-static bool rebuild_lists(map_memory_t *m, const dungeon_t *level)
+static bool rebuild_lists(map_memory_t *m, const dungeon_t *level, sight_t sight)
 {
   lists l;
-  if (!build_lists(m, level, &l))
+  if (!build_lists(m, level, sight, &l))
     return false;
   map_memory_free(m);
   m->d.room_list = l.rooms;
@@ -154,37 +148,112 @@ static bool rebuild_lists(map_memory_t *m, const dungeon_t *level)
   return true;
 }
 
-/* The characters in sight, the sight and the player's cell from level. */
-static void take_in_sight(map_memory_t *m, const dungeon_t *level)
+/* The columns first to last, within which a row's cells are in either
+ * sight, the last or the new one; a row in neither has first past last.
+ * Outside them nothing changes: a cell out of both sights keeps what it
+ * remembers, and holds no character, since characters stand only on the
+ * cells of the last sight. */
+struct spans {
+  int first[MAP_HEIGHT];
+  int last[MAP_HEIGHT];
+};
+
+static uint64_t word_at(const uint8_t *row, int i)
+{
+  uint64_t w;
+  memcpy(&w, row + 8 * i, sizeof w);
+  return w;
+}
+
+static_assert(MAP_WIDTH % 8 == 0, "a row is whole words");
+
+static void find_spans(const uint8_t (*before)[MAP_WIDTH], sight_t now, spans *s)
+{
+  constexpr int WORDS = MAP_WIDTH / 8;
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    int first = MAP_WIDTH;
+    int last = -1;
+    for (int i = 0; i < WORDS; i++) {
+      const uint64_t w = word_at(before[y], i) | word_at(now[y], i);
+      if (!w)
+        continue;
+      /* Bytes in memory order are the word's from its low end. */
+      first = min(first, 8 * i + std::countr_zero(w) / 8);
+      last = 8 * i + (63 - std::countl_zero(w)) / 8;
+    }
+    s->first[y] = first;
+    s->last[y] = last;
+  }
+}
+
+static void whole_rows(spans *s)
 {
   for (int y = 0; y < MAP_HEIGHT; y++) {
-    for (int x = 0; x < MAP_WIDTH; x++)
-      m->d.characters[y][x] = level->pc_sight[y][x] ? level->characters[y][x] : nullptr;
+    s->first[y] = 0;
+    s->last[y] = MAP_WIDTH - 1;
   }
-  memcpy(m->d.pc_sight, level->pc_sight, sizeof m->d.pc_sight);
+}
+
+static bool sees_new_cells(const map_memory_t *m, sight_t sight, const spans &s)
+{
+  bool found = false;
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = s.first[y]; x <= s.last[y]; x++)
+      found |= sight[y][x] && !m->seen[y][x];
+  }
+  return found;
+}
+
+/* Takes in the cells of sight, within the spans: that they are seen and
+ * their hardness when remember, the characters standing on them (none when
+ * characters is null); then the sight itself and the player's cell. */
+static void take_in(map_memory_t *m, const dungeon_t *level, sight_t sight,
+                    character_t *const (*characters)[MAP_WIDTH], const spans &s, bool remember)
+{
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = s.first[y]; x <= s.last[y]; x++) {
+      if (remember && sight[y][x]) {
+        m->seen[y][x] = 1;
+        m->d.hardness[y][x] = level->hardness[y][x];
+      }
+      m->d.characters[y][x] = sight[y][x] && characters ? characters[y][x] : nullptr;
+      m->d.pc_sight[y][x] = sight[y][x];
+    }
+  }
   m->d.player_pos = level->player_pos;
+}
+
+/* map_memory_update and map_memory_glimpse: the cells of sight, with the
+ * characters on them when characters is set. */
+static bool update(map_memory_t *m, const dungeon_t *level, sight_t sight,
+                   character_t *const (*characters)[MAP_WIDTH])
+{
+  spans s;
+  find_spans(m->d.pc_sight, sight, &s);
+  if (sees_new_cells(m, sight, s) && !rebuild_lists(m, level, sight))
+    return false;
+  take_in(m, level, sight, characters, s, true);
+  return true;
 }
 
 bool map_memory_update(map_memory_t *m, const dungeon_t *level)
 {
-  if (sees_new_cells(m, level) && !rebuild_lists(m, level))
-    return false;
-  for (int y = 0; y < MAP_HEIGHT; y++) {
-    for (int x = 0; x < MAP_WIDTH; x++) {
-      if (level->pc_sight[y][x]) {
-        m->seen[y][x] = 1;
-        m->d.hardness[y][x] = level->hardness[y][x];
-      }
-    }
-  }
-  take_in_sight(m, level);
-  return true;
+  return update(m, level, level->pc_sight, level->characters);
+}
+
+bool map_memory_glimpse(map_memory_t *m, const dungeon_t *level,
+                        const uint8_t sight[MAP_HEIGHT][MAP_WIDTH])
+{
+  return update(m, level, sight, nullptr);
 }
 
 bool map_memory_restore(map_memory_t *m, const dungeon_t *level)
 {
-  if (!rebuild_lists(m, level))
+  if (!rebuild_lists(m, level, level->pc_sight))
     return false;
-  take_in_sight(m, level);
+  /* Every cell, whatever the record held besides seen and hardness. */
+  spans s;
+  whole_rows(&s);
+  take_in(m, level, level->pc_sight, level->characters, s, false);
   return true;
 }

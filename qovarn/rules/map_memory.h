@@ -34,6 +34,12 @@ void map_memory_init(map_memory_t *m);
  * the memory is then as it was, and can be updated again. */
 bool map_memory_update(map_memory_t *m, const dungeon_t *level);
 
+/* As map_memory_update, with sight in place of level's pc_sight and
+ * nobody standing anywhere: takes in cells the player saw on the way to
+ * where it stands (a run's), whose characters are gone by now. */
+bool map_memory_glimpse(map_memory_t *m, const dungeon_t *level,
+                        const uint8_t sight[MAP_HEIGHT][MAP_WIDTH]);
+
 /* A memory whose seen cells and their hardness were filled by other means
  * (a saved game's), on level: builds the lists from level for the cells
  * seen and takes in the characters level's player sees now, as

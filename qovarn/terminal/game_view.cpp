@@ -164,11 +164,7 @@ static void draw_status(const game_view_t *v, const game_t *g)
  * run's), without their characters: those are gone by now. */
 static bool follow_glimpses(game_view_t *v, const game_t *g)
 {
-  static dungeon_t passed; /* static: a level record is too big for the stack to spare */
-  passed = g->d;
-  memcpy(passed.pc_sight, g->glimpsed, sizeof passed.pc_sight);
-  memset(passed.characters, 0, sizeof passed.characters);
-  return map_memory_update(&v->memory, &passed);
+  return map_memory_glimpse(&v->memory, &g->d, g->glimpsed);
 }
 
 bool view_follow(game_view_t *v, const game_t *g)
