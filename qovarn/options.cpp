@@ -40,7 +40,7 @@ const char *const USAGE =
     "                  write the recorded game FILE as the web page PAGE\n"
     "  --reveal        draw the whole level and every monster, seen or not\n"
     "  --light, --dark draw for a light or a dark terminal background (default:\n"
-    "                  what the terminal answers, else COLORFGBG, else dark)\n"
+    "                  what the terminal answers, else COLORFGBG, else both)\n"
     "  --scores        print the best games from $HOME/.qovarn/scores and exit\n"
     "  --check         resume the saved game only once its keys, played from the\n"
     "                  start, lead to the state it was saved in\n"

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -1802,14 +1803,14 @@ TEST(View, LookDescribesEveryMonsterInSightNearestFirstAndTakesNoTime)
 enum { BLACK, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE };
 /* A cell's look without its character. */
 struct Look {
-  bool bold, dim, reverse;
+  bool bold, dim, reverse, underline;
   int foreground, background;
   bool operator==(const Look &) const = default;
 };
 
 Look look_of(const StyledCell &c)
 {
-  return {c.bold, c.dim, c.reverse, c.foreground, c.background};
+  return {c.bold, c.dim, c.reverse, c.underline, c.foreground, c.background};
 }
 
 /* The map of a game's first screen as a pane shows it: each cell that
@@ -1818,6 +1819,7 @@ struct MapCell {
   int x, y;
   char ch;
   bool in_sight, player;
+  int kind; /* a monster's smart, telepathic and tunnelling bits; -1 for no monster */
   Look look;
 };
 
@@ -1830,8 +1832,11 @@ std::vector<MapCell> map_cells(const StyledScreen &styled, game_t *g)
       const StyledCell &c = styled[y + 1][x];
       EXPECT_EQ(c.ch, plain[y][x]) << "(" << x << ", " << y << ")";
       const character_t *who = g->d.characters[y][x];
+      const int kind =
+          who && !who->player ? static_cast<int>(who->monster->characteristics & 7) : -1;
       if (c.ch != ' ')
-        cells.push_back({x, y, c.ch, g->d.pc_sight[y][x] != 0, who && who->player, look_of(c)});
+        cells.push_back(
+            {x, y, c.ch, g->d.pc_sight[y][x] != 0, who && who->player, kind, look_of(c)});
     }
   }
   return cells;
@@ -1901,27 +1906,29 @@ TEST(View, EveryCellIsLegibleOnALightOrADarkBackground)
 {
   /* The whole level, so that monsters, staircases and rooms, in sight and
    * out of it, are all on the screen; the colours read back are checked
-   * against the common terminal emulator's, on its white or its black. The
-   * background is what --light or --dark says, else what the terminal
-   * answers when asked (a pane with colours of its own answers), else
-   * what COLORFGBG says. */
+   * against the common terminal emulator's, on its white or its black, or
+   * on both when nothing says which the terminal has. The background is
+   * what --light or --dark says, else what the terminal answers when asked
+   * (a pane with colours of its own answers), else what COLORFGBG says. */
+  enum Background { LIGHT, DARK, EITHER };
   struct Row {
     const char *name;
     std::vector<std::string> under;
     std::string options;
     std::string pane_style; /* the colours the pane answers with; none when empty */
-    bool light;
+    Background background;
   };
   const Row rows[] = {
-      {"nothing said: dark", {}, "", "", false},
-      {"--light, 8 colours", {}, "--light", "", true},
-      {"--light, 256 colours", {"env", "TERM=screen-256color"}, "--light", "", true},
-      {"--dark, 256 colours", {"env", "TERM=screen-256color"}, "--dark", "", false},
-      {"COLORFGBG black on white", {"env", "COLORFGBG=0;15"}, "", "", true},
-      {"COLORFGBG white on black", {"env", "COLORFGBG=15;0"}, "", "", false},
-      {"the terminal's answer over COLORFGBG", {"env", "COLORFGBG=15;0"}, "", "bg=#ffffff", true},
-      {"the terminal's answer, dark", {"env", "COLORFGBG=0;15"}, "", "bg=#300a24", false},
-      {"--dark over the terminal's answer", {}, "--dark", "bg=#ffffff", false},
+      {"nothing said: legible on both", {}, "", "", EITHER},
+      {"nothing said, 256 colours", {"env", "TERM=screen-256color"}, "", "", EITHER},
+      {"--light, 8 colours", {}, "--light", "", LIGHT},
+      {"--light, 256 colours", {"env", "TERM=screen-256color"}, "--light", "", LIGHT},
+      {"--dark, 256 colours", {"env", "TERM=screen-256color"}, "--dark", "", DARK},
+      {"COLORFGBG black on white", {"env", "COLORFGBG=0;15"}, "", "", LIGHT},
+      {"COLORFGBG white on black", {"env", "COLORFGBG=15;0"}, "", "", DARK},
+      {"the terminal's answer over COLORFGBG", {"env", "COLORFGBG=15;0"}, "", "bg=#ffffff", LIGHT},
+      {"the terminal's answer, dark", {"env", "COLORFGBG=0;15"}, "", "bg=#300a24", DARK},
+      {"--dark over the terminal's answer", {}, "--dark", "bg=#ffffff", DARK},
   };
   /* A staircase and monsters of two kinds in sight, once the player has
    * rested a while. */
@@ -1951,23 +1958,45 @@ TEST(View, EveryCellIsLegibleOnALightOrADarkBackground)
     const Screen s = t.wait_for([&](const Screen &now) { return map_of(now) == plain; });
     ASSERT_TRUE(screen_is(map_of(s), plain));
     const std::vector<MapCell> cells = map_cells(t.capture_styled(), &g);
-    const Rgb background = r.light ? LIGHT_BACKGROUND : DARK_BACKGROUND;
+    std::vector<bool> on_light;
+    if (r.background != DARK)
+      on_light.push_back(true);
+    if (r.background != LIGHT)
+      on_light.push_back(false);
     double least = 21;
+    /* Each kind's colour in sight, to be kept out of sight. */
+    std::map<int, int> hue_in_sight;
+    for (const MapCell &c : cells) {
+      if (c.kind >= 0 && c.in_sight)
+        hue_in_sight[c.kind] = c.look.foreground;
+    }
+    int monsters_out_of_sight = 0;
     for (const MapCell &c : cells) {
       SCOPED_TRACE("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") '" + c.ch + "'");
       EXPECT_EQ(c.look.background, -1);
-      EXPECT_TRUE(!c.look.reverse || c.player);
-      least = std::min(least,
-                       contrast(shown_colour(c.look.foreground, c.look.bold, r.light), background));
+      EXPECT_TRUE(!c.look.reverse || c.player || c.kind >= 0);
+      for (bool light : on_light) {
+        least = std::min(least, contrast(shown_colour(c.look.foreground, c.look.bold, light),
+                                         light ? LIGHT_BACKGROUND : DARK_BACKGROUND));
+      }
       if (c.player) {
         EXPECT_EQ(c.look.foreground, -1) << "the player in a colour of ours";
         EXPECT_TRUE(c.look.bold || c.look.reverse);
       }
       /* Dim darkens: on a light background it draws nothing apart; on a
-       * dark one it is how memory looks, its colour kept. */
-      EXPECT_EQ(c.look.dim, !r.light && !c.in_sight);
+       * dark one it is how memory looks, its colour kept. A monster is
+       * never dimmed: out of sight it keeps its look, underlined. */
+      EXPECT_EQ(c.look.dim, r.background == DARK && !c.in_sight && c.kind < 0);
+      if (c.kind >= 0) {
+        EXPECT_EQ(c.look.underline, !c.in_sight) << "kind " << c.kind;
+        monsters_out_of_sight += c.in_sight ? 0 : 1;
+        if (!c.in_sight && hue_in_sight.count(c.kind)) {
+          EXPECT_EQ(c.look.foreground, hue_in_sight[c.kind]) << "kind " << c.kind << "'s hue";
+        }
+      }
     }
     EXPECT_GE(least, 3.0) << "the least contrast on the screen";
+    EXPECT_GT(monsters_out_of_sight, 10);
     expect_memory_and_player_stand_apart(cells);
     t.send_keys({"Q", "y"});
     EXPECT_EQ(t.wait_for_exit(), 0);
@@ -1979,7 +2008,7 @@ TEST(View, WithoutColourMemoryAndSightStillDifferAndThePlayerStandsOut)
 {
   /* NO_COLOR or a terminal without colours: attributes alone. Dim where
    * it shows (a dark background on a terminal that has it); else bold
-   * sight, and the player reversed. */
+   * sight, underlined memory, and the player reversed. */
   struct Row {
     const char *name;
     std::vector<std::string> under;
@@ -1988,6 +2017,7 @@ TEST(View, WithoutColourMemoryAndSightStillDifferAndThePlayerStandsOut)
   const Row rows[] = {
       {"NO_COLOR set", {"env", "NO_COLOR=1"}, ""},
       {"NO_COLOR set, light", {"env", "NO_COLOR=1"}, "--light"},
+      {"NO_COLOR set, dark", {"env", "NO_COLOR=1"}, "--dark"},
       {"a terminal without colour or dim", {"env", "TERM=vt100"}, ""},
   };
   game_t g;
@@ -2006,6 +2036,23 @@ TEST(View, WithoutColourMemoryAndSightStillDifferAndThePlayerStandsOut)
       EXPECT_EQ(c.look.background, -1);
     }
     expect_memory_and_player_stand_apart(cells);
+    /* Bold alone is a pixel's width on a light background: memory differs
+     * from sight in more than that. */
+    const auto unbolded = [](Look l) {
+      l.bold = false;
+      return l;
+    };
+    for (const MapCell &m : cells) {
+      if (m.in_sight || m.kind >= 0)
+        continue;
+      for (const MapCell &c : cells) {
+        if (c.in_sight && !c.player && unbolded(c.look) == unbolded(m.look)) {
+          ADD_FAILURE() << "(" << m.x << ", " << m.y << ") out of sight differs from (" << c.x
+                        << ", " << c.y << ") in sight by bold alone";
+          break;
+        }
+      }
+    }
     /* Quit, rather than leave a game that the pane's end would save. */
     t.send_keys({"Q", "y"});
     EXPECT_EQ(t.wait_for_exit(), 0);

@@ -157,7 +157,8 @@ nlohmann::json visible_looks(const StyledScreen &s)
     for (size_t x = 0; x < s[y].size(); x++) {
       const StyledCell &c = s[y][x];
       if (c.ch != ' ')
-        cells.push_back({y, x, std::string(1, c.ch), c.bold, c.dim, c.foreground, c.background});
+        cells.push_back(
+            {y, x, std::string(1, c.ch), c.bold, c.dim, c.underline, c.foreground, c.background});
     }
   }
   return cells;
@@ -173,7 +174,7 @@ nlohmann::json visible_looks(BrowserPage &b)
       "    for (const ch of n.textContent) {"
       "      if (ch === '\\n') { y++; x = 0; continue; }"
       "      if (ch !== ' ') cells.push([y, x, ch, (look[0] & 1) !== 0, (look[0] & 2) !== 0,"
-      "                                  look[1], look[2]]);"
+      "                                  (look[0] & 8) !== 0, look[1], look[2]]);"
       "      x++;"
       "    }"
       "  }"
@@ -243,8 +244,9 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
   std::vector<nlohmann::json> looks; /* of shown, as visible_looks has them */
   TempDir dir;
   {
+    /* The page is drawn as for a dark terminal. */
     TmuxScreen t({QOVARN, "--seed", std::to_string(game.seed), "--monsters",
-                  std::to_string(game.monsters), "--record", "game.rec"},
+                  std::to_string(game.monsters), "--record", "game.rec", "--dark"},
                  {.dir = dir.path()});
     size_t sent = 0;
     for (size_t k : checks) {
@@ -326,7 +328,8 @@ TEST(ExportHtml, WithRevealThePageShowsTheWholeLevelAsTheGameDoes)
   std::vector<Screen> firsts;
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
-    std::vector<std::string> argv = {QOVARN, "--seed", "2027", "--monsters", "8"};
+    /* The page is drawn as for a dark terminal. */
+    std::vector<std::string> argv = {QOVARN, "--seed", "2027", "--monsters", "8", "--dark"};
     argv.insert(argv.end(), r.reveal.begin(), r.reveal.end());
     Screen first;
     nlohmann::json looks;

@@ -47,33 +47,103 @@ bool same(const cell_look_t &a, const cell_look_t &b)
   return a.colour == b.colour && a.attrs == b.attrs;
 }
 
+/* The backgrounds a palette for bg must show on, as light or not: both
+ * when nothing says which the terminal has. */
+std::vector<bool> backgrounds_of(background_t bg)
+{
+  if (bg == BACKGROUND_UNKNOWN)
+    return {true, false};
+  return {bg == BACKGROUND_LIGHT};
+}
+
+double contrast_on(const cell_look_t &look, bool light)
+{
+  return contrast(shown_colour(look.colour, (look.attrs & LOOK_BOLD) != 0, light),
+                  light ? LIGHT_BACKGROUND : DARK_BACKGROUND);
+}
+
 TEST(Palette, EveryColourIsAtLeastThreeToOneOnItsBackground)
 {
   for (const Case &c : every_palette()) {
     SCOPED_TRACE(c.name);
     const palette_t p = palette_for(c.bg, c.colours, c.has_dim);
-    const bool light = c.bg == BACKGROUND_LIGHT;
-    const Rgb background = light ? LIGHT_BACKGROUND : DARK_BACKGROUND;
     std::vector<std::pair<std::string, cell_look_t>> looks = {
         {"player", p.player}, {"stairs", p.stairs}, {"sight", p.sight}, {"memory", p.memory}};
-    for (int kind = 0; kind < 8; kind++)
+    for (int kind = 0; kind < 8; kind++) {
       looks.push_back({"monster kind " + std::to_string(kind), p.monsters[kind]});
+      /* Out of sight, as the whole level revealed shows it. */
+      cell_look_t unseen = p.monsters[kind];
+      unseen.attrs |= p.unseen_monster;
+      looks.push_back({"monster kind " + std::to_string(kind) + " out of sight", unseen});
+    }
     for (const auto &[name, look] : looks) {
       SCOPED_TRACE(name);
       EXPECT_TRUE(look.colour == LOOK_DEFAULT || look.colour == LOOK_OWN || c.colours >= 8);
       EXPECT_LT(look.colour, c.colours >= 8 ? c.colours : 0);
       /* Dimming darkens, which on a light background is no dimming. */
-      if (light || !c.has_dim) {
+      if (c.bg != BACKGROUND_DARK || !c.has_dim) {
         EXPECT_FALSE(look.attrs & LOOK_DIM);
       }
       if (look.colour == LOOK_OWN)
         continue;
-      const double ratio =
-          contrast(shown_colour(look.colour, (look.attrs & LOOK_BOLD) != 0, light), background);
-      EXPECT_GE(ratio, 3.0) << "colour " << look.colour;
+      for (bool light : backgrounds_of(c.bg)) {
+        EXPECT_GE(contrast_on(look, light), 3.0)
+            << "colour " << look.colour << " on " << (light ? "white" : "black");
+      }
     }
     /* The player in the terminal's own colour, never a white of ours. */
     EXPECT_EQ(p.player.colour, LOOK_DEFAULT);
+  }
+}
+
+TEST(Palette, ABackgroundNobodyReportsGetsColoursThatShowOnWhiteAndOnBlack)
+{
+  /* Looks of the palette for a background nobody reports, and their
+   * contrast on xterm's white and on its black, at the least (rounded
+   * down). */
+  enum { PLAYER = -1, STAIRS = -2, MEMORY = -3 }; /* else a monster's kind */
+  struct Row {
+    int colours;
+    int which;
+    int16_t colour;
+    uint8_t attrs;
+    double on_white, on_black;
+  };
+  const Row rows[] = {
+      {8, PLAYER, LOOK_DEFAULT, LOOK_REVERSE, 21.0, 16.6},
+      {8, STAIRS, LOOK_DEFAULT, LOOK_BOLD, 21.0, 16.6},
+      {8, 0, LOOK_DEFAULT, 0, 21.0, 16.6},
+      {8, 1, 4, LOOK_BOLD, 4.7, 4.4}, /* bright blue */
+      {8, 2, 5, 0, 4.6, 4.4},
+      {8, 3, 1, 0, 5.8, 3.5},
+      {8, 4, LOOK_DEFAULT, LOOK_BOLD, 21.0, 16.6},
+      {8, 5, 4, LOOK_BOLD | LOOK_REVERSE, 4.7, 4.4},
+      {8, 6, 5, LOOK_BOLD, 3.1, 6.6},
+      {8, 7, 1, LOOK_BOLD, 3.9, 5.2},
+      {8, MEMORY, 0, LOOK_BOLD, 3.9, 5.2}, /* grey */
+      {16, 1, 12, 0, 4.7, 4.4},
+      {16, 5, 12, LOOK_BOLD, 4.7, 4.4},
+      {16, MEMORY, 8, 0, 3.9, 5.2},
+      {256, PLAYER, LOOK_DEFAULT, LOOK_BOLD, 21.0, 16.6},
+      {256, STAIRS, 30, LOOK_BOLD, 4.3, 4.8},
+      {256, 0, 28, 0, 4.7, 4.4},
+      {256, 1, 130, 0, 4.7, 4.4},
+      {256, 2, 164, 0, 4.3, 4.8},
+      {256, 3, 196, 0, 3.9, 5.2},
+      {256, 7, 196, LOOK_BOLD, 3.9, 5.2},
+      {256, MEMORY, 244, 0, 3.9, 5.3},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(std::to_string(r.colours) + " colours, look " + std::to_string(r.which));
+    const palette_t p = palette_for(BACKGROUND_UNKNOWN, r.colours, true);
+    const cell_look_t look = r.which == PLAYER   ? p.player
+                             : r.which == STAIRS ? p.stairs
+                             : r.which == MEMORY ? p.memory
+                                                 : p.monsters[r.which];
+    EXPECT_EQ(look.colour, r.colour);
+    EXPECT_EQ(look.attrs, r.attrs);
+    EXPECT_GE(contrast_on(look, true), r.on_white);
+    EXPECT_GE(contrast_on(look, false), r.on_black);
   }
 }
 
@@ -109,7 +179,7 @@ TEST(Palette, ADarkBackgroundKeepsTheBasicHuesAndDimsMemory)
 {
   /* The look players know from a dark terminal, as the help screen names
    * it: green, yellow, magenta, red; bright cyan staircases. */
-  const palette_t p = palette_for(BACKGROUND_UNKNOWN, 256, true);
+  const palette_t p = palette_for(BACKGROUND_DARK, 256, true);
   const int16_t hues[4] = {2, 3, 5, 1};
   for (int kind = 0; kind < 8; kind++) {
     SCOPED_TRACE(kind);

@@ -72,7 +72,8 @@ static attr_t attrs_of(const cell_look_t &look)
 {
   return ((look.attrs & LOOK_BOLD) ? A_BOLD : A_NORMAL) |
          ((look.attrs & LOOK_DIM) ? A_DIM : A_NORMAL) |
-         ((look.attrs & LOOK_REVERSE) ? A_REVERSE : A_NORMAL);
+         ((look.attrs & LOOK_REVERSE) ? A_REVERSE : A_NORMAL) |
+         ((look.attrs & LOOK_UNDERLINE) ? A_UNDERLINE : A_NORMAL);
 }
 
 void view_start_looks(game_view_t *v, bool colour, background_t bg)
@@ -134,9 +135,12 @@ static void look_cell(const game_view_t *v, dungeon_t *d, int y, int x, bool in_
     look = p.stairs;
     pair = pair_of(look, PAIR_STAIRS);
   }
-  /* Out of sight, the memory's look replaces the cell's own attributes:
-   * bright and dim at once is no look at all. */
-  if (!in_sight) {
+  /* Out of sight, a monster (shown only when the level is revealed) keeps
+   * its own look, marked; on any other cell the memory's look replaces the
+   * cell's own attributes: bright and dim at once is no look at all. */
+  if (!in_sight && c && ch == c->symbol) {
+    look.attrs |= p.unseen_monster;
+  } else if (!in_sight) {
     if (p.memory.colour != LOOK_OWN)
       pair = pair_of(p.memory, PAIR_MEMORY);
     look.attrs = p.memory.attrs;

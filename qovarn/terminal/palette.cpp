@@ -1,12 +1,14 @@
 /*
  * The looks of the game's cells. A monster's hue says how it finds the
- * player (its smart and telepathic bits) and a brighter shade of it says
- * that it tunnels; the staircases have a hue of their own; the player is
- * drawn bold in the terminal's own foreground, which shows on whatever
- * background the terminal has, and reversed where that look is taken.
- * Cells out of sight are dimmed where dim shows (on a dark background),
- * and grey elsewhere: dimming darkens, so on a light background it would
- * draw memory as dark as sight.
+ * player (its smart and telepathic bits) and a brighter or bolder shade of
+ * it says that it tunnels; the staircases have a hue of their own; the
+ * player is drawn bold in the terminal's own foreground, which shows on
+ * whatever background the terminal has, and reversed where that look is
+ * taken. Cells out of sight are dimmed where dim shows (on a dark
+ * background), and grey elsewhere: dimming darkens, so on a light
+ * background it would draw memory as dark as sight. A monster out of sight
+ * (drawn only when the whole level is revealed) keeps its own look and is
+ * underlined, so that its hue and its contrast stay.
  *
  * The colours were chosen against the common terminal emulator's standard
  * palette, black and white as the two backgrounds: each is at least 3:1
@@ -15,6 +17,10 @@
  * background green, yellow and cyan are too pale in the 16 colours, so
  * terminals of 8 or 16 colours use the four that are dark enough there,
  * and those of 256 take deep shades of every hue from the colour cube.
+ * When nobody says which background the terminal has, every colour is a
+ * middle one, at least 3:1 against white and against black alike: the
+ * terminal's own foreground, red, magenta and bright blue, or mid shades
+ * of the four hues from the cube, and grey memory.
  */
 #include "palette.h"
 
@@ -31,16 +37,18 @@ static constexpr int16_t BLUE = 4;
 static constexpr int16_t MAGENTA = 5;
 static constexpr int16_t CYAN = 6;
 static constexpr int16_t BRIGHT_BLACK = 8; /* the grey of a 16-colour terminal */
+static constexpr int16_t BRIGHT_BLUE = 12;
 /* From the colour cube, deep enough for a white background. */
 static constexpr int16_t CUBE_DEEP_GREEN = 22;
-static constexpr int16_t CUBE_GREEN = 28;
-static constexpr int16_t CUBE_TEAL = 30;
+static constexpr int16_t CUBE_GREEN = 28; /* (0, 135, 0): 4.5:1 on black, 4.7:1 on white */
+static constexpr int16_t CUBE_TEAL = 30;  /* (0, 135, 135): 4.8:1 and 4.4:1 */
 static constexpr int16_t CUBE_DEEP_MAGENTA = 90;
 static constexpr int16_t CUBE_DEEP_ORANGE = 94;
 static constexpr int16_t CUBE_RED = 124;
+static constexpr int16_t CUBE_ORANGE = 130; /* (175, 95, 0): 4.5:1 and 4.7:1 */
 static constexpr int16_t CUBE_GOLD = 136;
-static constexpr int16_t CUBE_MAGENTA = 164;
-static constexpr int16_t CUBE_BRIGHT_RED = 196;
+static constexpr int16_t CUBE_MAGENTA = 164;    /* (215, 0, 215): 4.9:1 and 4.3:1 */
+static constexpr int16_t CUBE_BRIGHT_RED = 196; /* (255, 0, 0): 5.3:1 and 4.0:1 */
 static constexpr int16_t GREY_50 = 244; /* (128, 128, 128): 3.9:1 on white, 5.3:1 on black */
 static constexpr int16_t DEFAULT = LOOK_DEFAULT;
 
@@ -49,20 +57,46 @@ static constexpr int FULL_COLOURS = 256;
 /* Colours a terminal needs for a grey of its own (bright black). */
 static constexpr int SIXTEEN_COLOURS = 16;
 
-/* A monster's hue and its tunnelling shade, by its smart and telepathic
+static constexpr uint8_t PLAIN = 0;
+static constexpr uint8_t BOLD = LOOK_BOLD;
+
+/* A monster's look and its tunnelling look, by its smart and telepathic
  * bits. */
 struct hue {
-  int16_t plain;
-  int16_t tunnelling; /* drawn bold as well */
+  cell_look_t plain;
+  cell_look_t tunnelling;
 };
-static constexpr hue DARK_HUES[4] = {
-    {GREEN, GREEN}, {YELLOW, YELLOW}, {MAGENTA, MAGENTA}, {RED, RED}};
-static constexpr hue LIGHT_HUES[4] = {
-    {DEFAULT, DEFAULT}, {BLUE, BLUE}, {MAGENTA, MAGENTA}, {RED, RED}};
-static constexpr hue LIGHT_FULL_HUES[4] = {{CUBE_DEEP_GREEN, CUBE_GREEN},
-                                           {CUBE_DEEP_ORANGE, CUBE_GOLD},
-                                           {CUBE_DEEP_MAGENTA, CUBE_MAGENTA},
-                                           {CUBE_RED, CUBE_BRIGHT_RED}};
+static constexpr hue DARK_HUES[4] = {{{GREEN, PLAIN}, {GREEN, BOLD}},
+                                     {{YELLOW, PLAIN}, {YELLOW, BOLD}},
+                                     {{MAGENTA, PLAIN}, {MAGENTA, BOLD}},
+                                     {{RED, PLAIN}, {RED, BOLD}}};
+static constexpr hue LIGHT_HUES[4] = {{{DEFAULT, PLAIN}, {DEFAULT, BOLD}},
+                                      {{BLUE, PLAIN}, {BLUE, BOLD}},
+                                      {{MAGENTA, PLAIN}, {MAGENTA, BOLD}},
+                                      {{RED, PLAIN}, {RED, BOLD}}};
+static constexpr hue LIGHT_FULL_HUES[4] = {{{CUBE_DEEP_GREEN, PLAIN}, {CUBE_GREEN, BOLD}},
+                                           {{CUBE_DEEP_ORANGE, PLAIN}, {CUBE_GOLD, BOLD}},
+                                           {{CUBE_DEEP_MAGENTA, PLAIN}, {CUBE_MAGENTA, BOLD}},
+                                           {{CUBE_RED, PLAIN}, {CUBE_BRIGHT_RED, BOLD}}};
+/* Either background, 8 colours: blue shows on black only bright, so the
+ * smart ones are bold, and the smart tunnellers reversed as well: their
+ * digit in the background's colour on bright blue, which shows on both. */
+static constexpr hue EITHER_HUES[4] = {
+    {{DEFAULT, PLAIN}, {DEFAULT, BOLD}},
+    {{BLUE, BOLD}, {BLUE, static_cast<uint8_t>(BOLD | LOOK_REVERSE)}},
+    {{MAGENTA, PLAIN}, {MAGENTA, BOLD}},
+    {{RED, PLAIN}, {RED, BOLD}}};
+/* Either background, 16 colours: bright blue is a colour of its own. */
+static constexpr hue EITHER_16_HUES[4] = {{{DEFAULT, PLAIN}, {DEFAULT, BOLD}},
+                                          {{BRIGHT_BLUE, PLAIN}, {BRIGHT_BLUE, BOLD}},
+                                          {{MAGENTA, PLAIN}, {MAGENTA, BOLD}},
+                                          {{RED, PLAIN}, {RED, BOLD}}};
+/* Either background, 256 colours: one middle shade of each hue, bold for
+ * the tunnellers; a brighter shade would fall under 3:1 on white. */
+static constexpr hue EITHER_FULL_HUES[4] = {{{CUBE_GREEN, PLAIN}, {CUBE_GREEN, BOLD}},
+                                            {{CUBE_ORANGE, PLAIN}, {CUBE_ORANGE, BOLD}},
+                                            {{CUBE_MAGENTA, PLAIN}, {CUBE_MAGENTA, BOLD}},
+                                            {{CUBE_BRIGHT_RED, PLAIN}, {CUBE_BRIGHT_RED, BOLD}}};
 
 /* The monster bits that pick a look, and the one that brightens it. */
 static constexpr uint32_t HUE_BITS = 0x3;
@@ -79,8 +113,8 @@ static cell_look_t grey(int colours)
   return {.colour = BLACK, .attrs = LOOK_BOLD};
 }
 
-/* Without colour: dim memory where dim shows, else bold sight, with the
- * player reversed to stand out from it. */
+/* Without colour: dim memory where dim shows, else bold sight and
+ * underlined memory, with the player reversed to stand out from sight. */
 static palette_t plain_palette(bool dim_shows)
 {
   palette_t p = {};
@@ -92,35 +126,49 @@ static palette_t plain_palette(bool dim_shows)
   p.stairs = p.sight;
   for (cell_look_t &m : p.monsters)
     m = p.sight;
-  p.memory = dim_shows ? cell_look_t{.colour = LOOK_DEFAULT, .attrs = LOOK_DIM} : plain;
-  p.memory_word = dim_shows ? "dim" : "plain";
+  p.memory = {.colour = LOOK_DEFAULT,
+              .attrs = static_cast<uint8_t>(dim_shows ? LOOK_DIM : LOOK_UNDERLINE)};
+  p.unseen_monster = LOOK_UNDERLINE;
+  p.memory_word = dim_shows ? "dim" : "underlined";
   return p;
+}
+
+/* The monsters' looks for a background bg in colours colours. */
+static const hue *hues_for(background_t bg, int colours)
+{
+  if (bg == BACKGROUND_DARK)
+    return DARK_HUES;
+  if (bg == BACKGROUND_LIGHT)
+    return colours >= FULL_COLOURS ? LIGHT_FULL_HUES : LIGHT_HUES;
+  return colours >= FULL_COLOURS      ? EITHER_FULL_HUES
+         : colours >= SIXTEEN_COLOURS ? EITHER_16_HUES
+                                      : EITHER_HUES;
 }
 
 palette_t palette_for(background_t bg, int colours, bool has_dim)
 {
-  const bool light = bg == BACKGROUND_LIGHT;
-  const bool dim_shows = has_dim && !light;
+  /* Dim shows only on a background known to be dark. */
+  const bool dim_shows = has_dim && bg == BACKGROUND_DARK;
   if (colours < 8)
     return plain_palette(dim_shows);
   palette_t p = {};
   p.colour = true;
-  const hue *hues = !light ? DARK_HUES : colours >= FULL_COLOURS ? LIGHT_FULL_HUES : LIGHT_HUES;
+  const hue *hues = hues_for(bg, colours);
   /* Where the tunnelling wanderers are the terminal's own colour in bold,
    * the player is reversed instead, to stay unlike anyone else. */
   p.player = {.colour = LOOK_DEFAULT,
-              .attrs =
-                  static_cast<uint8_t>(hues[0].tunnelling == DEFAULT ? LOOK_REVERSE : LOOK_BOLD)};
+              .attrs = static_cast<uint8_t>(hues[0].tunnelling.colour == DEFAULT ? LOOK_REVERSE
+                                                                                 : LOOK_BOLD)};
   p.sight = {.colour = LOOK_DEFAULT, .attrs = 0};
-  const int16_t stairs = !light ? CYAN : colours >= FULL_COLOURS ? CUBE_TEAL : DEFAULT;
+  const bool full = colours >= FULL_COLOURS;
+  const int16_t stairs = bg == BACKGROUND_DARK ? CYAN : full ? CUBE_TEAL : DEFAULT;
   p.stairs = {.colour = stairs, .attrs = LOOK_BOLD};
   for (uint32_t kind = 0; kind < 8; kind++) {
     const hue &h = hues[kind & HUE_BITS];
-    const bool tunnels = (kind & TUNNEL_BIT) != 0;
-    p.monsters[kind] = {.colour = tunnels ? h.tunnelling : h.plain,
-                        .attrs = static_cast<uint8_t>(tunnels ? LOOK_BOLD : 0)};
+    p.monsters[kind] = (kind & TUNNEL_BIT) != 0 ? h.tunnelling : h.plain;
   }
   p.memory = dim_shows ? cell_look_t{.colour = LOOK_OWN, .attrs = LOOK_DIM} : grey(colours);
+  p.unseen_monster = LOOK_UNDERLINE;
   p.memory_word = dim_shows ? "dim" : "grey";
   return p;
 }

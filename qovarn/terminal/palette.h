@@ -16,7 +16,7 @@
 
 /* What the terminal's background is known to be. */
 typedef enum background {
-  BACKGROUND_UNKNOWN, /* nothing said: taken as dark */
+  BACKGROUND_UNKNOWN, /* nothing said: drawn to show on light and dark alike */
   BACKGROUND_DARK,
   BACKGROUND_LIGHT,
 } background_t;
@@ -25,6 +25,7 @@ typedef enum background {
 #define LOOK_BOLD 0x01
 #define LOOK_DIM 0x02
 #define LOOK_REVERSE 0x04
+#define LOOK_UNDERLINE 0x08
 
 /* The terminal's own foreground, as a look's colour. */
 #define LOOK_DEFAULT (-1)
@@ -43,6 +44,8 @@ typedef struct palette {
   cell_look_t monsters[8]; /* by the smart, telepathic and tunnelling bits of a kind */
   cell_look_t sight;       /* any other cell in sight */
   cell_look_t memory;      /* every cell out of sight: attrs replace the cell's own */
+  uint8_t unseen_monster;  /* attrs added to a monster's own look out of sight (the whole
+                              level revealed), which keeps its colour */
   const char *memory_word; /* how the help screen calls what memory looks like */
 } palette_t;
 
@@ -51,9 +54,10 @@ QOVARN_BEGIN_C
 /* The looks for a terminal with colours colours (0 or less: none, or not
  * to be used) whose background is bg, and has_dim when it can draw dim
  * text. Every colour has a contrast of at least 3:1 against the
- * background, taking the standard 16 colours of the common terminal
- * emulator as the reference, where bold shows colours 0 to 7 as their
- * bright twins 8 to 15. */
+ * background (against white and black both when the background is not
+ * known), taking the standard colours of the common terminal emulator as
+ * the reference, where bold shows colours 0 to 7 as their bright twins 8
+ * to 15. */
 palette_t palette_for(background_t bg, int colours, bool has_dim);
 
 /* What COLORFGBG says of the background: its last field, after a ';', is

@@ -211,10 +211,14 @@ void apply_sgr(const std::string &params, StyledCell *cell)
       cell->bold = true;
     } else if (c == 2) {
       cell->dim = true;
+    } else if (c == 4) {
+      cell->underline = true;
     } else if (c == 7) {
       cell->reverse = true;
     } else if (c == 22) {
       cell->bold = cell->dim = false;
+    } else if (c == 24) {
+      cell->underline = false;
     } else if (c == 27) {
       cell->reverse = false;
     } else if (c >= 30 && c <= 37) {

@@ -35,6 +35,7 @@ struct StyledCell {
   bool bold = false;
   bool dim = false;
   bool reverse = false;
+  bool underline = false;
   int foreground = -1; /* 0 to 255 as the terminal's colours count them, -1 the default */
   int background = -1;
   bool operator==(const StyledCell &) const = default;
