@@ -19,7 +19,7 @@ namespace {
  * it. The benchmarks are asked for in every configure here, so that their
  * two packages are looked for too. */
 const char *const TEST_PACKAGES[] = {"GTest",    "nlohmann_json", "Chromium", "Tmux",
-                                     "Valgrind", "benchmark",     "Boost"};
+                                     "Valgrind", "benchmark",     "Boost",    "Emscripten"};
 
 std::string hidden(const std::string &package)
 {

@@ -74,7 +74,7 @@ expect_log() {
 }
 
 all="cmake make g++ libncurses-dev clang libgtest-dev libgmock-dev libbenchmark-dev libboost-dev"
-all="$all ncurses-term tmux valgrind pkg-config man-db dpkg-dev debhelper lintian chromium nlohmann-json3-dev"
+all="$all ncurses-term tmux valgrind pkg-config man-db dpkg-dev debhelper lintian chromium nlohmann-json3-dev emscripten node-acorn"
 
 run_case "root" 0 no no
 expect_status 0
