@@ -38,6 +38,7 @@
 #include "keyboard.h"
 #include "keys.h"
 #include "message_log.h"
+#include "own_files.h"
 #include "play_lock.h"
 #include "progress.h"
 #include "recording.h"
@@ -67,10 +68,6 @@ static constexpr int END_QUIET_MS = 300;
 static constexpr int STOP_KEY = -2;
 static_assert(STOP_KEY != ERR && STOP_KEY != DROPPED_KEY,
               "a stop is no key, and no timeout either");
-
-/* Names tried beside the saved game for a game that a signal ends while
- * another game is saved: ".1" to this. */
-static constexpr int BESIDE_MAX = 99;
 
 /* How the game began. */
 typedef enum game_began {
@@ -319,7 +316,7 @@ static bool owns_saved_game(const session_t *s)
  * since this game cannot go on to wait for it. */
 static bool save_beside(session_t *s, char *why, size_t size)
 {
-  for (int n = 1; n <= BESIDE_MAX; n++) {
+  for (int n = 1; n <= SAVED_GAME_BESIDE_MAX; n++) {
     if (static_cast<size_t>(snprintf(s->saved_in, sizeof s->saved_in, "%s.%d", s->save_path, n)) >=
         sizeof s->saved_in)
       break;
@@ -748,31 +745,16 @@ static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
 }
 
 /* Whether the recording at path leaves the game's own files alone: made
- * over the scores, the saved game, its lock or the saved level, it would
- * wipe what they keep. False, with error set, when it would not. */
+ * over one of them, it would wipe what it keeps. False, with error set,
+ * when it would not. */
 static bool recording_leaves_own_files(const session_t *s, const char *path, char *error,
                                        size_t size)
 {
-  char lock[sizeof s->save_path + sizeof PLAY_LOCK_SUFFIX];
-  char level[PATH_MAX];
-  const char *home = getenv("HOME"); /* set: the scores' path needed it */
-  play_lock_path(s->save_path, lock, sizeof lock); /* sized to fit */
-  snprintf(level, sizeof level, "%s%s", home ? home : "", FILENAME);
-  const struct {
-    const char *path;
-    const char *what;
-  } own[] = {{s->scores, "scores file"},
-             {s->save_path, "saved game file"},
-             {lock, "saved game's lock"},
-             {level, "saved level"}};
-  for (const auto &file : own) {
-    if (home_file_same(path, file.path)) {
-      snprintf(error, size, "Cannot write recording %s: it is the game's %s", s->shown_record_path,
-               file.what);
-      return false;
-    }
-  }
-  return true;
+  const char *own = own_file_named(path);
+  if (own)
+    snprintf(error, size, "Cannot write recording %s: it is the game's %s", s->shown_record_path,
+             own);
+  return !own;
 }
 
 /* Creates the recording that o asks for, of the game just begun as setup

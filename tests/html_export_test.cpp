@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "browser_page.h"
 #include "game_rules.h"
 #include "html_export.h"
@@ -773,6 +775,47 @@ TEST(ExportHtml, APageThatCannotBeWrittenIsRefusedAndNothingIsLeft)
   }
   EXPECT_TRUE(names_in(dir.path() + "/locked").empty());
   std::filesystem::permissions(dir.path() + "/locked", std::filesystem::perms::owner_all);
+}
+
+/* A page written over the game's own files would wipe what they keep:
+ * each is refused in every form of its name, and left as it was. */
+TEST(ExportHtml, APageInPlaceOfTheGamesOwnFilesIsRefused)
+{
+  const Scripted game = first_lost_walk(12, 60);
+  ASSERT_FALSE(game.steps.empty());
+  TempDir dir;
+  dir.write("game.rec", recording_text(game.seed, game.monsters, keys_of(game)));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/.qovarn"));
+  const std::string scores = "2025-03-04T21:07:42+0100 seed 2027 won kills 8 turns 312 depth 1\n";
+  dir.write(".qovarn/scores", scores);
+  dir.write(".qovarn/game", "a saved game");
+  dir.write(".qovarn/game.2", "a game saved beside it");
+  dir.write(".qovarn/dungeon", "a saved level");
+  ASSERT_EQ(symlink(".qovarn/game.2", (dir.path() + "/link.html").c_str()), 0);
+  const struct {
+    const char *page;
+    const char *what;
+  } cases[] = {
+      {".qovarn/scores", "scores file"},
+      {".qovarn/../.qovarn/game", "saved game file"},
+      {"link.html", "game saved beside the saved game"},
+      {".qovarn/game.lock", "saved game's lock"},
+      {".qovarn/dungeon", "saved level"},
+  };
+  const std::set<std::string> before = names_in(dir.path() + "/.qovarn");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.page);
+    const RunResult run = run_in(dir, {"--export-html", "game.rec", c.page});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              std::string("Error: Cannot write ") + c.page + ": it is the game's " + c.what + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(names_in(dir.path() + "/.qovarn"), before);
+  EXPECT_EQ(read_text(dir.path() + "/.qovarn/scores"), scores);
+  EXPECT_EQ(read_text(dir.path() + "/.qovarn/game"), "a saved game");
+  EXPECT_EQ(read_text(dir.path() + "/.qovarn/game.2"), "a game saved beside it");
+  EXPECT_EQ(read_text(dir.path() + "/.qovarn/dungeon"), "a saved level");
 }
 
 TEST(ExportHtml, APageCutShortByAFileSizeLimitLeavesNothing)

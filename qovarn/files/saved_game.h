@@ -46,6 +46,9 @@
 #define SAVED_GAME_FORMAT "qovarn-saved-game"
 /* The version written when the saved game holds a state; it reads 1 too. */
 #define SAVED_GAME_VERSION 2
+/* Names tried beside the saved game, its name and ".1" to this, for a game
+ * that a signal ends while another game is saved. */
+#define SAVED_GAME_BESIDE_MAX 99
 
 typedef struct saved_game {
   recording_t game;  /* not finished; a --load game's has its level's digest */

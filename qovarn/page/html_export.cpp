@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "file_replace.h"
 #include "game_view.h"
+#include "home_file.h"
 #include "html_page.h"
+#include "own_files.h"
 #include "progress.h"
 #include "scores.h"
 #include "screen_capture.h"
@@ -31,16 +31,6 @@ static const char *outcome(game_state_t state)
   if (state == GAME_PLAYING)
     return "cut short"; /* an interrupted recording */
   return score_outcome_word(score_outcome_of(state));
-}
-
-/* Whether out_path names the file at recording_path, which the page would
- * then replace. */
-static bool is_same_file(const char *recording_path, const char *out_path)
-{
-  struct stat a;
-  struct stat b;
-  return stat(recording_path, &a) == 0 && stat(out_path, &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
 }
 
 /* Adds the screen as it stands to the page. */
@@ -134,8 +124,12 @@ static bool write_page(const recording_t *r, const char *recording_path, game_t 
 static bool replace_page(const recording_t *r, const char *recording_path, game_t *g, bool reveal,
                          const char *out_path, char *error, size_t size)
 {
-  if (is_same_file(recording_path, out_path)) {
+  if (home_file_same(recording_path, out_path)) {
     snprintf(error, size, "the page would replace its own recording %s", shown_text(out_path));
+    return false;
+  }
+  if (const char *own = own_file_named(out_path)) {
+    snprintf(error, size, "Cannot write %s: it is the game's %s", shown_text(out_path), own);
     return false;
   }
   file_replacement_t out;
