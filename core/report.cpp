@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 /* The longest spelling of one byte: a backslash and three octal digits. */
 static constexpr size_t ESCAPE_BYTES = 4;
 
@@ -97,4 +99,17 @@ int close_standard_output(void)
   if (fclose(stdout) != 0 && error == 0)
     error = errno;
   return error;
+}
+
+const char *file_kind_words(unsigned mode)
+{
+  if (S_ISDIR(mode))
+    return "a directory";
+  if (S_ISFIFO(mode))
+    return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return "a device";
+  if (S_ISSOCK(mode))
+    return "a socket";
+  return "no regular file";
 }

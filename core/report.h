@@ -3,8 +3,8 @@
 
 /*
  * What the programs need to report a failure on one line: outside text
- * (a path, an argument, an environment value) made safe to print, and the
- * last check on standard output.
+ * (a path, an argument, an environment value) made safe to print, what a
+ * file in place of a file is, and the last check on standard output.
  */
 
 #include <climits>
@@ -25,6 +25,11 @@ QOVARN_BEGIN_C
  * terminal. It is cut at a whole character when out (size > 0) is too
  * small, and always terminated. Returns out. */
 const char *escape_text(const char *in, char *out, size_t size);
+
+/* What a file of mode (as stat gives it) is, for a line that refuses it
+ * in place of a file: "a directory", "a FIFO", "a device", "a socket",
+ * else "no regular file". */
+const char *file_kind_words(unsigned mode);
 
 /* Flushes and closes standard output. 0 when everything written reached
  * it; else the errno of the failure (EIO when the stream failed earlier

@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "file_replace.h"
 #include "report.h"
@@ -116,12 +118,51 @@ static char *save_path(void)
   exit(EXIT_FAILED);
 }
 
+/* Reports that what has path's name is no file, as st says, for
+ * reading: the line of a file that cannot be opened, then what it is.
+ * Frees path and exits. */
+[[noreturn]] static void fail_not_a_file(char *path, const struct stat &st)
+{
+  static char shown[ESCAPED_PATH_SIZE];
+  fprintf(stderr, "Error: Cannot open file: %s\n", escape_text(path, shown, sizeof shown));
+  fprintf(stderr, "It is %s, not a saved level: move it away or remove it.\n",
+          file_kind_words(st.st_mode));
+  free(path);
+  exit(EXIT_FAILED);
+}
+
+/* Opens path for reading, a regular file only: a FIFO is never waited on
+ * (it is opened without blocking, and looked at before any read), and a
+ * directory or a device is refused as well. Reports and exits otherwise;
+ * path is freed before the exit. */
+static FILE *open_to_read(char *path)
+{
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    fail_to_open(path, errno, true);
+  struct stat st;
+  const int flags = fstat(fd, &st) == 0 ? fcntl(fd, F_GETFL) : -1;
+  if (flags >= 0 && !S_ISREG(st.st_mode)) {
+    close(fd);
+    fail_not_a_file(path, st);
+  }
+  FILE *f = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "r") : nullptr;
+  if (f == nullptr) {
+    const int why = errno;
+    close(fd);
+    fail_to_open(path, why, true);
+  }
+  return f;
+}
+
 /* Opens path or reports it and exits; path is freed before the exit. */
 static FILE *open_or_exit(char *path, const char *mode)
 {
+  if (mode[0] == 'r')
+    return open_to_read(path);
   FILE *f = fopen(path, mode);
   if (f == nullptr)
-    fail_to_open(path, errno, mode[0] == 'r');
+    fail_to_open(path, errno, false);
   return f;
 }
 

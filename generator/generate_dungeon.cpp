@@ -2,12 +2,13 @@
  * The generator program: obtains one level (generated, or loaded from the
  * save file), saves it when asked, prints it as text and then prints its
  * distance report. Standard output carries the printout and nothing else.
- * Every failure of the save file is reported by its module, which ends the
- * run with status 255; output that cannot be written (a full disk, a closed
- * descriptor) is reported here, with status 1.
+ * Every failure of the save file (a file size limit included) is reported
+ * by its module, which ends the run with status 255; output that cannot be written (a full disk, a
+ * closed descriptor) is reported here, with status 1.
  */
 #include "generate_dungeon.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,9 @@ void draw_map(dungeon_t *d)
 
 int main(int argc, char *argv[])
 {
+  /* A file size limit makes a write fail (EFBIG), which the save reports
+   * as a failed write, rather than end the program unexplained. */
+  signal(SIGXFSZ, SIG_IGN);
   bool load = false;
   bool save = false;
   for (int i = 1; i < argc; i++) {

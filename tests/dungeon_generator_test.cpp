@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "run_program.h"
 #include "temp_dir.h"
@@ -301,6 +304,49 @@ TEST(DungeonGenerator, FailuresPrintTheirErrorLineAndNothingOnStandardOutput)
       EXPECT_EQ(read_text(home.save_file()), row.file) << "a refused file is left alone";
     }
   }
+}
+
+/* What stands in the saved level's place and is no file is refused at
+ * once, with the line of a file that cannot be opened and what it is: a
+ * FIFO with no writer is never waited on. */
+TEST(DungeonGenerator, AFifoADeviceOrAFolderInPlaceOfTheSavedLevelIsRefusedAtOnce)
+{
+  const struct {
+    const char *name;
+    std::function<void(const std::string &)> make;
+    const char *what;
+  } rows[] = {
+      {"a FIFO", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "a FIFO"},
+      {"a device", [](const std::string &p) { fs::create_symlink("/dev/null", p); }, "a device"},
+      {"a folder", [](const std::string &p) { fs::create_directory(p); }, "a directory"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir home;
+    fs::create_directory(home.save_dir());
+    row.make(home.save_file());
+    for (const auto &args : {std::vector<std::string>{"--load"}, {"--load", "--save"}}) {
+      const RunResult r = run(args, home.path());
+      EXPECT_EQ(r.status, 255);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "Error: Cannot open file: " + home.save_file() + "\nIt is " + row.what +
+                           ", not a saved level: move it away or remove it.\n");
+    }
+  }
+}
+
+/* A file size limit makes the save's write fail, told as such: the
+ * program is not killed by the limit's signal. */
+TEST(DungeonGenerator, ASaveCutShortByAFileSizeLimitIsAFailedWrite)
+{
+  TempDir home;
+  fs::create_directory(home.save_dir());
+  const RunResult r = run_program({"sh", "-c", "ulimit -f 1; exec \"$0\" --save", PROGRAM},
+                                  environment_with_home(home.path()));
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: Cannot write file: " + home.save_file() + ": File too large\n");
+  EXPECT_FALSE(fs::exists(home.save_file()));
 }
 
 TEST(DungeonGenerator, AnOutputThatCannotTakeThePrintoutIsAnError)

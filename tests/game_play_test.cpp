@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -965,6 +966,19 @@ TEST(Play, AMissingSaveFileEndsTheProgramWithTheCoresMessage)
   EXPECT_EQ(t.error_output(), "Error: Cannot open file: " + dir.path() +
                                   "/.qovarn/dungeon\nNo level is saved there yet: "
                                   "dungeon_generator --save saves one.\n");
+  EXPECT_TRUE(t.settings_kept());
+}
+
+TEST(Play, AFifoInPlaceOfTheSaveFileIsRefusedAtOnceWithTheCoresMessage)
+{
+  TempDir dir;
+  std::filesystem::create_directory(dir.save_dir());
+  ASSERT_EQ(mkfifo(dir.save_file().c_str(), 0600), 0);
+  QovarnPane t(dir, "--load");
+  EXPECT_EQ(t.wait_for_exit(), 255);
+  EXPECT_EQ(t.error_output(),
+            "Error: Cannot open file: " + dir.save_file() +
+                "\nIt is a FIFO, not a saved level: move it away or remove it.\n");
   EXPECT_TRUE(t.settings_kept());
 }
 

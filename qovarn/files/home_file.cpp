@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "report.h"
 #include "shown_text.h"
 
 static constexpr mode_t DIR_MODE = 0777; /* less the umask */
@@ -35,20 +36,6 @@ bool home_file_path(const char *name, const char *what, char *path, size_t size,
     return false;
   }
   return true;
-}
-
-/* What a file of mode is, for a message. */
-static const char *kind_of(mode_t mode)
-{
-  if (S_ISDIR(mode))
-    return "a directory";
-  if (S_ISFIFO(mode))
-    return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode))
-    return "a device";
-  if (S_ISSOCK(mode))
-    return "a socket";
-  return "no regular file";
 }
 
 bool home_file_dir_ready(bool make, char *error, size_t size)
@@ -147,13 +134,13 @@ int home_file_open(const char *path, int flags, int mode, const char **not_regul
     /* A directory opened for writing, or a FIFO with no reader. */
     const int why = errno;
     if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
-      *not_regular = kind_of(st.st_mode);
+      *not_regular = file_kind_words(st.st_mode);
     errno = why;
     return -1;
   }
   const int file_flags = fstat(fd, &st) == 0 ? fcntl(fd, F_GETFL) : -1;
   if (file_flags >= 0 && !S_ISREG(st.st_mode))
-    *not_regular = kind_of(st.st_mode);
+    *not_regular = file_kind_words(st.st_mode);
   else if (file_flags >= 0 && fcntl(fd, F_SETFL, file_flags & ~O_NONBLOCK) == 0)
     return fd;
   const int why = errno;
