@@ -363,6 +363,47 @@ TEST(ScoreTable, MissingFileIsAnEmptyTableAndAddingMakesTheDirectory)
   EXPECT_EQ(t.marked, 0);
 }
 
+/* The check before play says what the end of the game will find: a
+ * scores file it can add its line to, or one it cannot, told up front. */
+TEST(ScoreFile, TheCheckBeforePlayFindsWhatTheEndWill)
+{
+  const struct {
+    const char *name;
+    const char *link; /* what the scores file is a link to, or null for none */
+    bool kept;
+    const char *error; /* "<dir>" stands for the folder of the test */
+  } rows[] = {
+      {"missing, in a folder to be made", nullptr, true, ""},
+      {"a link to a file missing in a folder that is there", "elsewhere/scores", true, ""},
+      {"a link to a link to a file missing", "twice", true, ""},
+      {"a link into a folder that is not there", "gone/scores", false,
+       "Cannot make the scores file <dir>/.qovarn/scores, a link to <dir>/.qovarn/gone/scores: No "
+       "such file or directory"},
+      {"a link to itself", "scores", false,
+       "Cannot open the scores file <dir>/.qovarn/scores: Too many levels of symbolic links"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string path = dir.save_dir() + "/scores";
+    if (row.link) {
+      ASSERT_EQ(mkdir(dir.save_dir().c_str(), 0700), 0);
+      ASSERT_EQ(mkdir((dir.save_dir() + "/elsewhere").c_str(), 0700), 0);
+      ASSERT_EQ(symlink("elsewhere/scores", (dir.save_dir() + "/twice").c_str()), 0);
+      ASSERT_EQ(symlink(row.link, path.c_str()), 0);
+    }
+    char error[1024] = "";
+    EXPECT_EQ(scores_check(path.c_str(), error, sizeof error), row.kept);
+    std::string want = row.error;
+    for (size_t at; (at = want.find("<dir>")) != std::string::npos;)
+      want.replace(at, 5, dir.path());
+    EXPECT_EQ(std::string(error), want);
+    const score_t own = make(SCORE_QUIT, 0, 3);
+    score_table_t t;
+    EXPECT_EQ(scores_add(path.c_str(), &own, &t, error, sizeof error), row.kept) << error;
+  }
+}
+
 /* Runs body in a child process; its exit status. */
 template <typename Body>
 int in_child(Body body)

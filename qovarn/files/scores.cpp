@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "home_file.h"
+#include "report.h"
 #include "shown_text.h"
 #include "text_field.h"
 #include "write_all.h"
@@ -364,6 +365,35 @@ static bool read_table_from(int fd, score_table_t *t, const score_t *own, uint64
   return read;
 }
 
+/* The most links followed to the file a link names, as the system follows
+ * them. */
+static constexpr int LINKS_MAX = 40;
+
+/* Where the file is made that path names, a symbolic link whose file is
+ * missing: the name its last link gives, into made. False when that
+ * cannot be told (the links go round, or a name is too long). */
+static bool linked_name(const char *path, char *made, size_t size)
+{
+  char at[PATH_MAX];
+  snprintf(at, sizeof at, "%s", path);
+  for (int hops = 0; hops < LINKS_MAX; hops++) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(at, target, sizeof target - 1);
+    if (n < 0)
+      return errno == ENOENT || errno == EINVAL
+                 ? static_cast<size_t>(snprintf(made, size, "%s", at)) < size
+                 : false;
+    target[n] = '\0';
+    char dir[PATH_MAX];
+    const bool relative = target[0] != '/' && home_file_dir_of(at, dir, sizeof dir);
+    if (static_cast<size_t>(snprintf(at, sizeof at, "%s%s%s", relative ? dir : "",
+                                     relative ? "/" : "", target)) >= sizeof at)
+      return false;
+  }
+  errno = ELOOP;
+  return false;
+}
+
 bool scores_check(const char *path, char *error, size_t size)
 {
   const int fd = open_scores(path, O_RDWR | O_APPEND, error, size);
@@ -373,12 +403,28 @@ bool scores_check(const char *path, char *error, size_t size)
   }
   if (errno != ENOENT)
     return false;
-  /* None yet: the first game to end makes it, in a folder it may write. */
+  /* None yet: the first game to end makes it, in a folder it may write.
+   * The game's folder is made before play when missing, but not the
+   * folder a link leads to: that one must be there. */
+  struct stat st;
+  const bool linked = lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+  char made[PATH_MAX];
   char dir[PATH_MAX];
-  if (!home_file_dir_of(path, dir, sizeof dir) ||
-      faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) == 0 || errno == ENOENT)
+  if (linked && !linked_name(path, made, sizeof made)) {
+    snprintf(error, size, "Cannot make the scores file %s: %s", shown_text(path), strerror(errno));
+    return false;
+  }
+  if (!home_file_dir_of(linked ? made : path, dir, sizeof dir) ||
+      faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) == 0 || (errno == ENOENT && !linked))
     return true;
-  snprintf(error, size, "Cannot make the scores file %s: %s", shown_text(path), strerror(errno));
+  if (linked) {
+    const int why = errno;
+    char shown_made[ESCAPED_PATH_SIZE];
+    escape_text(made, shown_made, sizeof shown_made);
+    snprintf(error, size, "Cannot make the scores file %s, a link to %s: %s", shown_text(path),
+             shown_made, strerror(why));
+  } else
+    snprintf(error, size, "Cannot make the scores file %s: %s", shown_text(path), strerror(errno));
   return false;
 }
 
