@@ -174,8 +174,7 @@ static const char *value_of(line_reader_t *rd, const char *name)
 static bool read_count(line_reader_t *rd, const char *name, uint32_t min, uint32_t max,
                        uint32_t *value)
 {
-  const char *text = value_of(rd, name);
-  return text && number_read(text, min, max, value);
+  return line_next(rd) && labelled_number_read(rd->line, name, min, max, value);
 }
 
 static const char *read_random(line_reader_t *rd, random_state_t *r)

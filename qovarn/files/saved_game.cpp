@@ -112,8 +112,7 @@ static const char *read_level_bytes(line_reader_t *rd, saved_game_t *s)
 static const char *read_state_bytes(line_reader_t *rd, saved_game_t *s, uint32_t *lines)
 {
   uint32_t size = 0;
-  if (!line_next(rd) || strncmp(rd->line, "state ", 6) != 0 ||
-      !number_read(rd->line + 6, 1, GAME_SNAPSHOT_MAX_SIZE, &size))
+  if (!line_next(rd) || !labelled_number_read(rd->line, "state", 1, GAME_SNAPSHOT_MAX_SIZE, &size))
     return "expected \"state N\" of 1 to 4194304 bytes";
   s->state = static_cast<char *>(malloc(size));
   if (!s->state)
@@ -143,7 +142,7 @@ static const char *read_head(line_reader_t *rd, saved_game_t *s, uint32_t *keys,
        strcmp(rd->line + sizeof SAVED_GAME_FORMAT, "2") != 0))
     return "expected the header \"" SAVED_GAME_FORMAT " 2\" (or version 1)";
   const bool has_state = rd->line[sizeof SAVED_GAME_FORMAT] == '2';
-  if (!line_next(rd) || !parse_labelled(rd->line, "keys", RECORDING_KEYS_MAX, keys))
+  if (!line_next(rd) || !labelled_number_read(rd->line, "keys", 0, RECORDING_KEYS_MAX, keys))
     return "expected \"keys N\"";
   if (!line_next(rd) || (strcmp(rd->line, "reveal yes") != 0 && strcmp(rd->line, "reveal no") != 0))
     return "expected \"reveal yes\" or \"reveal no\"";
@@ -151,8 +150,8 @@ static const char *read_head(line_reader_t *rd, saved_game_t *s, uint32_t *keys,
   /* The level comes next, or what follows it: look before taking. */
   if (peek(rd->f) == 'l') {
     uint32_t size = 0;
-    if (!line_next(rd) || !parse_labelled(rd->line, "level", SAVE_FILE_MAX_SIZE, &size) ||
-        size < SAVE_FILE_FIXED_SIZE)
+    if (!line_next(rd) ||
+        !labelled_number_read(rd->line, "level", SAVE_FILE_FIXED_SIZE, SAVE_FILE_MAX_SIZE, &size))
       return "expected \"level N\" of 1708 to 525988 bytes, or what follows";
     s->level_size = size;
     if (const char *why = read_level_bytes(rd, s))

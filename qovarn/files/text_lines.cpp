@@ -33,6 +33,14 @@ bool number_read(const char *text, uint32_t min, uint32_t max, uint32_t *value)
   return true;
 }
 
+bool labelled_number_read(const char *line, const char *label, uint32_t min, uint32_t max,
+                          uint32_t *value)
+{
+  const size_t len = strlen(label);
+  return strncmp(line, label, len) == 0 && line[len] == ' ' &&
+         number_read(line + len + 1, min, max, value);
+}
+
 void hex_lines_write(FILE *f, const uint8_t *bytes, size_t n)
 {
   for (size_t i = 0; i < n; i++) {

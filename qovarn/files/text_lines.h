@@ -38,6 +38,11 @@ bool line_next(line_reader_t *rd);
  * otherwise. */
 bool number_read(const char *text, uint32_t min, uint32_t max, uint32_t *value);
 
+/* Reads line as "label N", one space between, with N as number_read
+ * reads it. False, *value untouched, otherwise. */
+bool labelled_number_read(const char *line, const char *label, uint32_t min, uint32_t max,
+                          uint32_t *value);
+
 /* Writes the n bytes at bytes as lines of HEX_BYTES_PER_LINE bytes, two
  * lower-case digits each, the last line shorter. */
 void hex_lines_write(FILE *f, const uint8_t *bytes, size_t n);
