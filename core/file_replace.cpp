@@ -4,7 +4,9 @@
  * second descriptor keeps it) and links it in through /proc/self/fd:
  * straight under the target's name when there is no such file yet, else
  * under a name of its own beside the target, which is then renamed over it;
- * only the moment between those two calls can leave a stray file. Where
+ * only the moment between those two calls can leave a stray file. A
+ * symbolic link to a regular file is followed: the file it names is
+ * replaced, beside itself, and the link stays. Where
  * O_TMPFILE is not to be had, or /proc is not there to name the file, a
  * named file from mkstemp takes its place from the start, and is removed on
  * every failure this process sees.
@@ -12,6 +14,7 @@
 #include "file_replace.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -169,13 +172,63 @@ static void release(file_replacement_t *r)
   errno = saved;
 }
 
+/* The most links followed to the file a link names, as the system follows
+ * them. */
+static constexpr int LINKS_MAX = 40;
+
+bool file_link_target(const char *path, char *out, size_t size)
+{
+  if (static_cast<size_t>(snprintf(out, size, "%s", path)) >= size) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  for (int hops = 0; hops < LINKS_MAX; hops++) {
+    char *target = static_cast<char *>(malloc(size));
+    const ssize_t n = target ? readlink(out, target, size - 1) : -1;
+    const int why = errno;
+    if (n < 0) {
+      free(target);
+      errno = why;
+      return why == ENOENT || why == EINVAL; /* no file, or no link: out is the name */
+    }
+    target[n] = '\0';
+    char *dir = target[0] == '/' ? nullptr : directory_of(out);
+    const bool fits = static_cast<size_t>(snprintf(out, size, "%s%s%s", dir ? dir : "",
+                                                   dir ? "/" : "", target)) < size;
+    free(dir);
+    free(target);
+    if (!fits) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+  }
+  errno = ELOOP;
+  return false;
+}
+
+/* The name the replacement takes for path, malloc'd: path itself, or the
+ * name a symbolic link leads to when no file has it yet or a regular file
+ * does, so that the link stays and the file it names is the one written. */
+static char *replaced_name(const char *path)
+{
+  struct stat st;
+  if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode))
+    return strdup(path);
+  char target[PATH_MAX];
+  if (!file_link_target(path, target, sizeof target) ||
+      (stat(target, &st) == 0 && !S_ISREG(st.st_mode)))
+    return strdup(path);
+  return strdup(target);
+}
+
 bool file_replace_open(file_replacement_t *r, const char *path, file_replace_mode_t mode)
 {
   *r = NO_REPLACEMENT;
   if (refuses_writing(path))
     return false;
-  if (!(r->path = strdup(path)))
+  if (!(r->path = replaced_name(path)))
     return false;
+  path = r->path;
   const mode_t perms = permissions_for(path, mode);
   int fd = open_unnamed(path, perms, &r->keep);
   if (fd < 0 && is_unavailable(errno))

@@ -6,10 +6,12 @@
  * beside the one it replaces and takes its name only once complete, so a
  * failure, a full disk or a kill leaves what was there before (or nothing,
  * for a new file). The level save, the saved game and the web pages are
- * all written this way. A new file may instead take its name only where
+ * all written this way. A symbolic link is followed, to a regular file or
+ * to none yet, so the file it names is written and the link stays a link. A new file may instead take its name only where
  * nothing has it yet.
  */
 
+#include <cstddef>
 #include <cstdio>
 
 #include "util.h"
@@ -31,6 +33,13 @@ typedef struct file_replacement {
 } file_replacement_t;
 
 QOVARN_BEGIN_C
+
+/* The name of the file path leads to, into out (size bytes): path itself,
+ * or for a symbolic link the name its last link gives, whether a file has
+ * it or not, as an open that makes the file would follow the links. False,
+ * errno set, when that cannot be told: the links go round (ELOOP), or a
+ * name does not fit. */
+bool file_link_target(const char *path, char *out, size_t size);
 
 /* Opens a new file that will replace path, in path's directory, with the
  * permissions mode gives. Where the file system (and /proc, which names it)

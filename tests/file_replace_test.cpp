@@ -64,6 +64,28 @@ TEST(FileReplace, ACommittedFileHasTheNameAndNothingIsLeftBeside)
   }
 }
 
+/* A symbolic link to a file is followed: the file it names is replaced,
+ * in its own folder, and the link stays. One whose file is missing is
+ * replaced itself, as any name with nothing behind it. */
+TEST(FileReplace, ALinkToAFileStaysAndTheFileItNamesIsReplaced)
+{
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/kept");
+  write_text(dir.path() + "/kept/game", "the old game");
+  ASSERT_EQ(symlink("kept/game", (dir.path() + "/game").c_str()), 0);
+  for (bool only_new : {false, true}) {
+    SCOPED_TRACE(only_new ? "only as a new file" : "over the old one");
+    file_replacement_t f;
+    ASSERT_TRUE(file_replace_open(&f, (dir.path() + "/game").c_str(), FILE_REPLACE_OLD_MODE));
+    fputs("the new game", f.f);
+    EXPECT_EQ(only_new ? file_replace_commit_new(&f) : file_replace_commit(&f), !only_new);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/game"));
+    EXPECT_EQ(read_text(dir.path() + "/kept/game"), "the new game");
+    EXPECT_EQ(names_in(dir.path() + "/kept"), std::set<std::string>{"game"});
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"game", "kept"}));
+  }
+}
+
 TEST(FileReplace, EachRuleGivesItsPermissions)
 {
   struct Row {

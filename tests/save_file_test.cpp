@@ -395,7 +395,11 @@ TEST(SaveFile, FailuresReportTheirErrorAndExit255)
          return "Cannot load file: " + h.save_file() + ": the file ends inside the room list\n";
        }},
       {"load a directory", true, [](const TempHome &h) { fs::create_directory(h.save_file()); },
-       load, [](const TempHome &h) { return "Cannot read file: " + h.save_file() + ": "; }},
+       load,
+       [](const TempHome &h) {
+         return "Cannot open file: " + h.save_file() +
+                "\nIt is a directory, not a saved level: move it away or remove it.\n";
+       }},
       {"save over a directory", true,
        [](const TempHome &h) {
          fs::create_directory(h.save_file());

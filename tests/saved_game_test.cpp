@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,37 @@ TEST(SavedGame, NoFileIsNoSavedGameAndRemovingIt)
   written(dir, false);
   EXPECT_TRUE(saved_game_remove(path.c_str(), nullptr, error, sizeof error)) << error;
   EXPECT_EQ(saved_game_read(path.c_str(), &s, error, sizeof error), SAVED_GAME_NONE);
+}
+
+/* A symbolic link in the saved game's place is followed: a save writes
+ * the file it names, the game over removes that file, and the link stays
+ * for the next game, which is saved through it as a new one. */
+TEST(SavedGame, ALinkInItsPlaceIsFollowedAndStays)
+{
+  TempDir dir;
+  const std::string path = dir.path() + "/game";
+  const std::string kept = dir.path() + "/kept/game";
+  std::filesystem::create_directory(dir.path() + "/kept");
+  ASSERT_EQ(symlink("kept/game", path.c_str()), 0);
+  saved_game_t s = make_save(false);
+  char error[256] = "";
+  ASSERT_TRUE(saved_game_write_new(path.c_str(), &s, error, sizeof error)) << error;
+  EXPECT_FALSE(saved_game_write_new(path.c_str(), &s, error, sizeof error));
+  s.reveal = true;
+  ASSERT_TRUE(saved_game_write(path.c_str(), &s, error, sizeof error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  const std::string text = read_text(kept);
+  EXPECT_NE(text.find("reveal yes"), std::string::npos) << "the file it names holds the last save";
+  saved_game_t back;
+  ASSERT_EQ(saved_game_read(path.c_str(), &back, error, sizeof error), SAVED_GAME_READ) << error;
+  saved_game_free(&back);
+  EXPECT_TRUE(saved_game_remove(path.c_str(), nullptr, error, sizeof error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_EQ(saved_game_read(path.c_str(), &back, error, sizeof error), SAVED_GAME_NONE);
+  ASSERT_TRUE(saved_game_write_new(path.c_str(), &s, error, sizeof error)) << error;
+  EXPECT_EQ(read_text(kept), text);
+  saved_game_free(&s);
 }
 
 TEST(SavedGame, TheDirectoryIsMadeWhenMissing)

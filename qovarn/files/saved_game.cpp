@@ -351,7 +351,10 @@ bool saved_game_remove(const char *path, const saved_game_file_t *own, char *err
     say_not_a_file(path, not_regular, error, size);
     return false;
   }
-  if (unlink(path) == 0 || errno == ENOENT)
+  /* A symbolic link in the saved game's place stays, for the next game to
+   * be saved through it; the game it leads to goes. */
+  char target[PATH_MAX];
+  if (file_link_target(path, target, sizeof target) && (unlink(target) == 0 || errno == ENOENT))
     return true;
   snprintf(error, size, "Cannot remove the saved game %s: %s", shown_text(path), strerror(errno));
   return false;

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_replace.h"
 #include "home_file.h"
 #include "report.h"
 #include "shown_text.h"
@@ -365,35 +366,6 @@ static bool read_table_from(int fd, score_table_t *t, const score_t *own, uint64
   return read;
 }
 
-/* The most links followed to the file a link names, as the system follows
- * them. */
-static constexpr int LINKS_MAX = 40;
-
-/* Where the file is made that path names, a symbolic link whose file is
- * missing: the name its last link gives, into made. False when that
- * cannot be told (the links go round, or a name is too long). */
-static bool linked_name(const char *path, char *made, size_t size)
-{
-  char at[PATH_MAX];
-  snprintf(at, sizeof at, "%s", path);
-  for (int hops = 0; hops < LINKS_MAX; hops++) {
-    char target[PATH_MAX];
-    const ssize_t n = readlink(at, target, sizeof target - 1);
-    if (n < 0)
-      return errno == ENOENT || errno == EINVAL
-                 ? static_cast<size_t>(snprintf(made, size, "%s", at)) < size
-                 : false;
-    target[n] = '\0';
-    char dir[PATH_MAX];
-    const bool relative = target[0] != '/' && home_file_dir_of(at, dir, sizeof dir);
-    if (static_cast<size_t>(snprintf(at, sizeof at, "%s%s%s", relative ? dir : "",
-                                     relative ? "/" : "", target)) >= sizeof at)
-      return false;
-  }
-  errno = ELOOP;
-  return false;
-}
-
 bool scores_check(const char *path, char *error, size_t size)
 {
   const int fd = open_scores(path, O_RDWR | O_APPEND, error, size);
@@ -410,7 +382,7 @@ bool scores_check(const char *path, char *error, size_t size)
   const bool linked = lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
   char made[PATH_MAX];
   char dir[PATH_MAX];
-  if (linked && !linked_name(path, made, sizeof made)) {
+  if (linked && !file_link_target(path, made, sizeof made)) {
     snprintf(error, size, "Cannot make the scores file %s: %s", shown_text(path), strerror(errno));
     return false;
   }
