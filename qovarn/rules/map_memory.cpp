@@ -199,26 +199,42 @@ static bool sees_new_cells(const map_memory_t *m, sight_t sight, const spans &s)
   bool found = false;
   for (int y = 0; y < MAP_HEIGHT; y++) {
     for (int x = s.first[y]; x <= s.last[y]; x++)
-      found |= sight[y][x] && !m->seen[y][x];
+      found |= (sight[y][x] != 0) & (m->seen[y][x] == 0);
   }
   return found;
 }
 
 /* Takes in the cells of sight, within the spans: that they are seen and
  * their hardness when remember, the characters standing on them (none when
- * characters is null); then the sight itself and the player's cell. */
+ * characters is null); then the sight itself and the player's cell. Each
+ * step is a pass of its own over a span, without branches, so that it
+ * runs many cells at a time. */
 static void take_in(map_memory_t *m, const dungeon_t *level, sight_t sight,
                     character_t *const (*characters)[MAP_WIDTH], const spans &s, bool remember)
 {
   for (int y = 0; y < MAP_HEIGHT; y++) {
-    for (int x = s.first[y]; x <= s.last[y]; x++) {
-      if (remember && sight[y][x]) {
-        m->seen[y][x] = 1;
-        m->d.hardness[y][x] = level->hardness[y][x];
+    const int first = s.first[y];
+    const int last = s.last[y];
+    if (first > last)
+      continue;
+    const uint8_t *in = sight[y];
+    if (remember) {
+      uint8_t *seen = m->seen[y];
+      uint8_t *hardness = m->d.hardness[y];
+      const uint8_t *now = level->hardness[y];
+      for (int x = first; x <= last; x++) {
+        seen[x] = in[x] ? 1 : seen[x];
+        hardness[x] = in[x] ? now[x] : hardness[x];
       }
-      m->d.characters[y][x] = sight[y][x] && characters ? characters[y][x] : nullptr;
-      m->d.pc_sight[y][x] = sight[y][x];
     }
+    character_t **standing = m->d.characters[y];
+    if (characters) {
+      for (int x = first; x <= last; x++)
+        standing[x] = in[x] ? characters[y][x] : nullptr;
+    } else {
+      memset(standing + first, 0, (last - first + 1) * sizeof *standing);
+    }
+    memcpy(m->d.pc_sight[y] + first, in + first, last - first + 1);
   }
   m->d.player_pos = level->player_pos;
 }

@@ -168,6 +168,10 @@ static void draw_status(const game_view_t *v, const game_t *g)
  * run's), without their characters: those are gone by now. */
 static bool follow_glimpses(game_view_t *v, const game_t *g)
 {
+  /* Glimpses no wider than the sight now (a command that did not run)
+   * leave nothing that taking in the sight would not. */
+  if (memcmp(g->glimpsed, g->d.pc_sight, sizeof g->glimpsed) == 0)
+    return true;
   return map_memory_glimpse(&v->memory, &g->d, g->glimpsed);
 }
 
