@@ -187,8 +187,54 @@ void BM_ResumeByReplay(benchmark::State &state)
   }
 }
 
+/* What qovarn --check does before it compares the game with its state:
+ * the game started afresh and every key played through the rules and the
+ * view, as a saved game's keys are, the player's memory following. */
+void BM_CheckByReplay(benchmark::State &state)
+{
+  SavedFile file(static_cast<uint32_t>(state.range(0)));
+  if (!file.ok) {
+    state.SkipWithError("no game to save");
+    return;
+  }
+  char error[512];
+  saved_game_t save;
+  if (saved_game_read(file.path.c_str(), &save, error, sizeof error) != SAVED_GAME_READ) {
+    state.SkipWithError("the saved game does not read");
+    return;
+  }
+  for (auto _ : state) {
+    game_t g;
+    game_view_t v;
+    static message_log_t log; /* static: 10 KB */
+    log = {};
+    if (!game_start(&g, save.game.seed, save.game.monsters, false)) {
+      state.SkipWithError("out of memory");
+      break;
+    }
+    view_init(&v, false);
+    message_log_add(&log, g.message);
+    bool followed = view_follow(&v, &g);
+    for (uint32_t i = 0; i < save.game.key_count && g.state == GAME_PLAYING; i++) {
+      view_command(&v, &g, save.game.keys[i]);
+      message_log_add(&log, g.message);
+      followed = followed && view_follow(&v, &g);
+    }
+    benchmark::DoNotOptimize(followed);
+    view_free(&v);
+    game_end(&g);
+  }
+  saved_game_free(&save);
+  state.counters["keys"] = static_cast<double>(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_CheckByReplay)
+    ->ArgName("keys")
+    ->Arg(10000)
+    ->Arg(LONGEST)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResumeFromState)
     ->ArgName("keys")
     ->Arg(100)
