@@ -8,6 +8,12 @@
  *   bucket_queue     Dial's bucket queue: steps cost 1 to 3, so four
  *                    buckets of cells, indexed by cost mod 4, always hold
  *                    everything pending. The practical floor.
+ *   libtcod          libtcod's distance map (TCOD_dijkstra_compute), its
+ *                    diagonal steps costing 1 like the straight ones: on
+ *                    the floor map its own walkable cells, on the
+ *                    tunnelling map a step's cost asked of a callback.
+ *                    Timed is the computation alone; its distances are
+ *                    read out to be checked, before the timing.
  *
  * Before timing, every queue's grid is checked against the product's on
  * every level. The product's run also reports its allocations per queued
@@ -17,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/heap/fibonacci_heap.hpp>
+#include <libtcod.h>
 
 #include <array>
 #include <climits>
@@ -26,15 +33,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_levels.h"
 #include "distance_map.h"
-#include "generator.h"
 
 namespace {
 
 typedef uint32_t grid_t[MAP_HEIGHT][MAP_WIDTH];
-
-/* Levels cycled through by every queue, made once from fixed seeds. */
-constexpr unsigned LEVELS = 16;
 
 constexpr std::array<int8_t, 8> STEP_Y = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr std::array<int8_t, 8> STEP_X = {-1, 0, 1, -1, 1, -1, 0, 1};
@@ -49,18 +53,9 @@ int32_t step_cost(uint8_t hardness)
   return 1 + hardness / 85;
 }
 
-std::vector<dungeon_t> &levels()
+const std::vector<dungeon_t> &levels()
 {
-  static std::vector<dungeon_t> all = [] {
-    std::vector<dungeon_t> made(LEVELS);
-    for (unsigned i = 0; i < LEVELS; i++) {
-      made[i] = {};
-      srand(1000 + i);
-      gen_random_dungeon(&made[i]);
-    }
-    return made;
-  }();
-  return all;
+  return bench_levels();
 }
 
 /* --- the same algorithm on Boost's Fibonacci heap --- */
@@ -171,6 +166,62 @@ void bucket_dijkstra(const dungeon_t &d, grid_t dist, int limit, int sx, int sy)
   }
 }
 
+/* --- libtcod's distance map --- */
+
+/* A step's cost for libtcod on the tunnelling map: leaving the cell, as
+ * ours; 0, which it takes for a wall, into the border. */
+float tunnelling_step(int from_x, int from_y, int to_x, int to_y, void *level)
+{
+  const dungeon_t &d = *static_cast<const dungeon_t *>(level);
+  if (d.hardness[to_y][to_x] >= 255)
+    return 0.0f;
+  return static_cast<float>(step_cost(d.hardness[from_y][from_x]));
+}
+
+/* libtcod's map and its distance map of each level and limit, made once. */
+struct TcodLevel {
+  TCOD_Map *map = nullptr;
+  TCOD_Dijkstra *dijkstra[2] = {nullptr, nullptr}; /* limit 1, limit 255 */
+};
+
+TcodLevel &tcod_level(const dungeon_t &d)
+{
+  static std::vector<TcodLevel> all(levels().size());
+  TcodLevel &t = all[static_cast<size_t>(&d - levels().data())];
+  if (!t.map) {
+    t.map = TCOD_map_new(MAP_WIDTH, MAP_HEIGHT);
+    for (int y = 0; y < MAP_HEIGHT; y++)
+      for (int x = 0; x < MAP_WIDTH; x++)
+        TCOD_map_set_properties(t.map, x, y, d.hardness[y][x] == 0, d.hardness[y][x] == 0);
+    t.dijkstra[0] = TCOD_dijkstra_new(t.map, 1.0f);
+    t.dijkstra[1] = TCOD_dijkstra_new_using_function(MAP_WIDTH, MAP_HEIGHT, tunnelling_step,
+                                                     const_cast<dungeon_t *>(&d), 1.0f);
+  }
+  return t;
+}
+
+TCOD_Dijkstra *tcod_dijkstra(const dungeon_t &d, int limit)
+{
+  return tcod_level(d).dijkstra[limit == 1 ? 0 : 1];
+}
+
+void tcod_compute(const dungeon_t &d, grid_t, int limit, int sx, int sy)
+{
+  TCOD_dijkstra_compute(tcod_dijkstra(d, limit), sx, sy);
+}
+
+/* The run and its distances, INT_MAX where it has none: for the check. */
+void tcod_read(const dungeon_t &d, grid_t dist, int limit, int sx, int sy)
+{
+  TCOD_Dijkstra *dijkstra = tcod_dijkstra(d, limit);
+  TCOD_dijkstra_compute(dijkstra, sx, sy);
+  for (int y = 0; y < MAP_HEIGHT; y++)
+    for (int x = 0; x < MAP_WIDTH; x++) {
+      const float cost = TCOD_dijkstra_get_distance(dijkstra, x, y);
+      dist[y][x] = cost < 0 ? INT_MAX : static_cast<uint32_t>(cost);
+    }
+}
+
 /* --- running them --- */
 
 typedef void (*dijkstra_fn)(const dungeon_t &, grid_t, int, int, int);
@@ -181,9 +232,11 @@ void ours(const dungeon_t &d, grid_t dist, int limit, int sx, int sy)
 }
 
 /* Every queue must give the product's grid on every level; a benchmark of
- * a wrong answer is worthless. */
+ * a wrong answer is worthless. libtcod's run is checked as it is read. */
 bool same_as_ours(dijkstra_fn fn, int limit)
 {
+  if (fn == tcod_compute)
+    fn = tcod_read;
   for (const dungeon_t &d : levels()) {
     grid_t want;
     grid_t got;
@@ -201,7 +254,7 @@ void run_dijkstra(benchmark::State &state, dijkstra_fn fn, int limit)
     state.SkipWithError("grid differs from dijkstra_from_pos");
     return;
   }
-  std::vector<dungeon_t> &all = levels();
+  const std::vector<dungeon_t> &all = levels();
   grid_t dist;
   size_t i = 0;
   for (auto _ : state) {
@@ -242,6 +295,7 @@ void register_dijkstra_benchmarks()
       {heap_bench::OURS, ours},
       {"boost_fibonacci", boost_dijkstra},
       {"bucket_queue", bucket_dijkstra},
+      {"libtcod", tcod_compute},
   };
   for (int limit : {1, 255})
     for (const Entry &e : entries) {

@@ -13,10 +13,12 @@
 
 #include <cstddef>
 
+#include "ratio_report.h"
+
 namespace heap_bench {
 
 /* The queue under test; each workload's figures are relative to it. */
-inline constexpr const char *OURS = "qovarn";
+inline constexpr const char *OURS = ratio_report::OURS;
 
 struct alloc_counts {
   size_t allocations; /* malloc, calloc and realloc calls */

@@ -54,7 +54,8 @@ bool save_game(const std::string &path, uint32_t seed, uint32_t keys)
 {
   game_t g;
   saved_game_t save;
-  if (!game_start(&g, seed, MONSTERS, false) || !saved_game_begin(&save, RULES_LATEST, seed, MONSTERS, nullptr))
+  if (!game_start(&g, seed, MONSTERS, false) ||
+      !saved_game_begin(&save, RULES_LATEST, seed, MONSTERS, nullptr))
     return false;
   message_log_t log = {};
   message_log_add(&log, g.message);

@@ -17,9 +17,10 @@ namespace {
 
 /* Each package that only tests or benchmarks need, as find_package names
  * it. The benchmarks are asked for in every configure here, so that their
- * two packages are looked for too. */
-const char *const TEST_PACKAGES[] = {"GTest",    "nlohmann_json", "Chromium", "Tmux",
-                                     "Valgrind", "benchmark",     "Boost",    "Emscripten"};
+ * packages are looked for too. */
+const char *const TEST_PACKAGES[] = {"GTest", "nlohmann_json", "Chromium",
+                                     "Tmux",  "Valgrind",      "benchmark",
+                                     "Boost", "Libtcod",       "Emscripten"};
 
 std::string hidden(const std::string &package)
 {

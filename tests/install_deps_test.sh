@@ -73,7 +73,7 @@ expect_log() {
   grep -qxF -- "$1" "$work/log" || fail "$case_name: no call \"$1\" in: $(cat "$work/log")"
 }
 
-all="cmake make g++ libncurses-dev clang libgtest-dev libgmock-dev libbenchmark-dev libboost-dev"
+all="cmake make g++ libncurses-dev clang libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libtcod-dev"
 all="$all ncurses-term tmux valgrind pkg-config man-db dpkg-dev debhelper lintian chromium nlohmann-json3-dev emscripten node-acorn"
 
 run_case "root" 0 no no
