@@ -2,11 +2,18 @@
  * What a web page of a recorded game costs beyond the replay's check. The
  * check plays every key through the rules; the export plays them once too
  * (it is the check as well) and draws, captures and writes every screen on
- * top. Both run on the same recordings: the player walks to and fro and
- * rests, with one monster (not a smart one) that lives through it all, then
- * quits.
+ * top. Both run on the same recordings:
  *
- * After the usual table the program prints, for each length, the export's
+ *   walk_N     the player walks to and fro and rests for N keys, with one
+ *              monster (not a smart one) that lives through it all, then
+ *              quits: N 1,000, 10,000 and 100,000, the last a long game;
+ *   smart_N    the player rests among N monsters of every kind, about half
+ *              of them smart, until they kill it or 1,000 keys have gone
+ *              and it quits, on the seed of the longest such game of the
+ *              first 20: N 50 and 200, where distance maps are most of the
+ *              check.
+ *
+ * After the usual table the program prints, for each game, the export's
  * time less the check's, per 1,000 keys: the work a page adds.
  */
 #include "game_rules.h"
@@ -17,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -25,6 +33,29 @@
 namespace {
 
 const char *const WALK = "hhhhllll.";
+
+/* A recording of the keys of seed's game with monsters monsters, quit
+ * unless the game ended. */
+recording_t recording_of(uint32_t seed, uint32_t monsters, const std::vector<int32_t> &keys,
+                         bool ended)
+{
+  recording_t r = {.version = RECORDING_VERSION,
+                   .rules = RULES_LATEST,
+                   .seed = seed,
+                   .monsters = monsters,
+                   .load = false,
+                   .has_digest = false,
+                   .digest = 0,
+                   .finished = true,
+                   .keys = static_cast<int32_t *>(malloc((keys.size() + 1) * sizeof(int32_t))),
+                   .key_count = static_cast<uint32_t>(keys.size())};
+  if (!r.keys)
+    return {};
+  std::copy(keys.begin(), keys.end(), r.keys);
+  if (!ended)
+    r.keys[r.key_count++] = QUIT_KEY;
+  return r;
+}
 
 /* A recording of keys keys and a quit: the first seed whose lone monster
  * is not smart and lives through the walk. Empty when no seed does. */
@@ -48,39 +79,59 @@ recording_t walking_game(uint32_t keys)
     }
     const bool alive = g.state == GAME_PLAYING;
     game_end(&g);
-    if (!alive)
-      continue;
-    walk.push_back(QUIT_KEY);
-    recording_t r = {.version = RECORDING_VERSION,
-                     .rules = RULES_LATEST,
-                     .seed = seed,
-                     .monsters = 1,
-                     .load = false,
-                     .has_digest = false,
-                     .digest = 0,
-                     .finished = true,
-                     .keys = static_cast<int32_t *>(malloc(walk.size() * sizeof(int32_t))),
-                     .key_count = static_cast<uint32_t>(walk.size())};
-    if (r.keys)
-      std::copy(walk.begin(), walk.end(), r.keys);
-    return r;
+    if (alive)
+      return recording_of(seed, 1, walk, false);
   }
   return {};
 }
 
-/* The games, made once: finding a seed is not what is measured. */
-const recording_t &game_of(uint32_t keys)
+/* The longest of the games of seeds 1 to 20 with monsters monsters, each
+ * rested through until it ends or for 1,000 keys. */
+recording_t resting_game(uint32_t monsters)
 {
-  static std::map<uint32_t, recording_t> games;
-  auto found = games.find(keys);
+  uint32_t best_seed = 0;
+  std::vector<int32_t> best;
+  bool best_ended = true;
+  for (uint32_t seed = 1; seed <= 20 && best.size() < 1000; seed++) {
+    game_t g;
+    if (!game_start(&g, seed, monsters, false))
+      return {};
+    std::vector<int32_t> rests;
+    while (rests.size() < 1000 && g.state == GAME_PLAYING) {
+      rests.push_back('.');
+      game_command(&g, command_for_key('.'));
+    }
+    const bool ended = g.state != GAME_PLAYING;
+    game_end(&g);
+    if (rests.size() > best.size()) {
+      best_seed = seed;
+      best = rests;
+      best_ended = ended;
+    }
+  }
+  return recording_of(best_seed, monsters, best, best_ended);
+}
+
+/* The games by name, each made once: finding one is not what is measured. */
+const recording_t &game_of(const std::string &name)
+{
+  static const std::map<std::string, std::function<recording_t()>> makers = {
+      {"walk_1000", [] { return walking_game(1000); }},
+      {"walk_10000", [] { return walking_game(10000); }},
+      {"walk_100000", [] { return walking_game(100000); }},
+      {"smart_50", [] { return resting_game(50); }},
+      {"smart_200", [] { return resting_game(200); }},
+  };
+  static std::map<std::string, recording_t> games;
+  auto found = games.find(name);
   if (found == games.end())
-    found = games.emplace(keys, walking_game(keys)).first;
+    found = games.emplace(name, makers.at(name)()).first;
   return found->second;
 }
 
-void BM_Check(benchmark::State &state)
+void BM_Check(benchmark::State &state, const std::string &game)
 {
-  const recording_t &r = game_of(static_cast<uint32_t>(state.range(0)));
+  const recording_t &r = game_of(game);
   if (!r.keys) {
     state.SkipWithError("no game");
     return;
@@ -108,9 +159,9 @@ std::string page_path()
   return std::string(dir ? dir : "/tmp") + "/qovarn-bench-" + std::to_string(getpid()) + ".html";
 }
 
-void BM_Export(benchmark::State &state)
+void BM_Export(benchmark::State &state, const std::string &game)
 {
-  const recording_t &r = game_of(static_cast<uint32_t>(state.range(0)));
+  const recording_t &r = game_of(game);
   if (!r.keys) {
     state.SkipWithError("no game");
     return;
@@ -127,8 +178,15 @@ void BM_Export(benchmark::State &state)
   state.counters["keys"] = r.key_count;
 }
 
-BENCHMARK(BM_Check)->Name("check")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export)->Name("export")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+const bool registered = [] {
+  for (const char *game : {"walk_1000", "walk_10000", "walk_100000", "smart_50", "smart_200"}) {
+    benchmark::RegisterBenchmark((std::string("check/") + game).c_str(), BM_Check, game)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("export/") + game).c_str(), BM_Export, game)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 /* Keeps the time and key count of every finished benchmark (the median when
  * repeated) while the console shows them as usual. */
@@ -166,12 +224,12 @@ int main(int argc, char **argv)
   TimeCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   std::printf("\nThe export beyond the check, per 1,000 keys, this run:\n");
-  for (const auto &[length, exported] : collector.seconds["export"]) {
-    const auto check = collector.seconds["check"].find(length);
-    const double keys = collector.key_counts[length];
+  for (const auto &[game, exported] : collector.seconds["export"]) {
+    const auto check = collector.seconds["check"].find(game);
+    const double keys = collector.key_counts[game];
     if (check == collector.seconds["check"].end() || keys <= 0)
       continue;
-    std::printf("  %6s keys  %8.2f ms\n", length.c_str(),
+    std::printf("  %-12s %7.0f keys  %8.2f ms\n", game.c_str(), keys,
                 (exported - check->second) * 1000.0 * 1000.0 / keys);
   }
   benchmark::Shutdown();
