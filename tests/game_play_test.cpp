@@ -2148,7 +2148,7 @@ TEST(Program, RefusalsComeFirstAsOneErrorLine)
   TempDir dir;
   const std::string head = RECORDING_HEADER "\nseed 3\nmonsters 2\nlevel new\n";
   std::ofstream(dir.path() + "/damaged.rec") << head << "key 1O8\nend\n";
-  std::ofstream(dir.path() + "/later.rec") << "qovarn-recording 3 rules 3\nseed 3\nmonsters 2\n"
+  std::ofstream(dir.path() + "/later.rec") << "qovarn-recording 3 rules 4\nseed 3\nmonsters 2\n"
                                            << "level new\nkey 46\nend\n";
   struct Row {
     const char *name;
@@ -2164,8 +2164,8 @@ TEST(Program, RefusalsComeFirstAsOneErrorLine)
       {"a damaged recording", "--replay damaged.rec",
        "Error: recording damaged.rec is damaged at line 5: expected \"key N\" or \"end\""},
       {"a recording of rules to come", "--replay later.rec",
-       "Error: recording later.rec is played under rules 3, which this qovarn does not know: it "
-       "knows rules 1 to 2"},
+       "Error: recording later.rec is played under rules 4, which this qovarn does not know: it "
+       "knows rules 1 to 3"},
       {"no terminal", "--seed 4", "Error: qovarn needs a terminal for its input and output"},
       {"an option where a value should be", "--record --seed 5",
        "Error: --record needs a value (see --help)"},

@@ -249,7 +249,7 @@ TEST(Recordings, RulesThisProgramDoesNotKnowAreRefusedAsSuch)
 {
   /* Either side of the known versions, and the largest number. */
   TempDir dir;
-  for (const char *rules : {"0", "3", "4294967295"}) {
+  for (const char *rules : {"0", "4", "4294967295"}) {
     SCOPED_TRACE(rules);
     const std::string path = dir.write("r", std::string("qovarn-recording 3 rules ") + rules +
                                                 "\nseed 1\nmonsters 2\nlevel new\nend\n");
@@ -257,7 +257,7 @@ TEST(Recordings, RulesThisProgramDoesNotKnowAreRefusedAsSuch)
     EXPECT_FALSE(back.read);
     EXPECT_EQ(std::string(back.error),
               "recording " + path + " is played under rules " + rules +
-                  ", which this qovarn does not know: it knows rules 1 to 2");
+                  ", which this qovarn does not know: it knows rules 1 to 3");
     EXPECT_EQ(back.r.keys, nullptr);
   }
 }

@@ -287,7 +287,7 @@ TEST(SavedGame, ItsStateIsReadWhole)
        " is damaged at line 7: expected \"depth N\""},
       {"a state under other rules than its recording", replaced(good, "\nrules 2\n", "\nrules 1\n"),
        " is damaged: its state is played under other rules than its recording"},
-      {"a state under rules to come", replaced(good, "\nrules 2\n", "\nrules 3\n"),
+      {"a state under rules to come", replaced(good, "\nrules 2\n", "\nrules 4\n"),
        " is damaged at line 5: its rules are not ones this qovarn knows"},
       /* Two keys, each a run at most. */
       {"more turns than its keys can take",

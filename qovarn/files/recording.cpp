@@ -338,7 +338,7 @@ bool recording_read_stream(FILE *f, const char *name, uint32_t lines_before, rec
     snprintf(error, size,
              "recording %s is played under rules %" PRIu32
              ", which this qovarn does not know: it knows rules %d to %d",
-             shown_text(name), rd.unknown_rules, RULES_FIRST, RULES_LATEST);
+             shown_text(name), rd.unknown_rules, RULES_FIRST, RULES_NEWEST);
   else
     snprintf(error, size, "recording %s is damaged at line %" PRIu32 ": %s", shown_text(name),
              lines_before + rd.line_no, why);

@@ -32,6 +32,7 @@
 #include <cstring>
 
 #include "generator.h"
+#include "monster_reach.h"
 #include "movement_logic.h"
 #include "save_file.h"
 
@@ -360,10 +361,7 @@ character_t *game_add_monster(game_t *g, position_t pos, uint32_t kind, int32_t 
   return m;
 }
 
-/* The moves a monster needs to enter (y, x) of the interior, tunnelling if
- * need be: a tunneller grinds TUNNEL_WEAR off the rock a move and enters
- * with the move that leaves it open. */
-static uint32_t moves_into(const dungeon_t *d, int y, int x)
+uint32_t game_moves_into(const dungeon_t *d, int y, int x)
 {
   const uint8_t h = d->hardness[y][x];
   return h == 0 ? 1 : (h + TUNNEL_WEAR - 1u) / TUNNEL_WEAR;
@@ -385,7 +383,7 @@ void game_moves_to_player(const dungeon_t *d, uint32_t moves[MAP_HEIGHT][MAP_WID
       for (int x = 1; x < MAP_WIDTH - 1; x++) {
         if (moves[y][x] != n)
           continue;
-        const uint32_t step = moves_into(d, y, x);
+        const uint32_t step = game_moves_into(d, y, x);
         for (size_t i = 0; i < STEP_X.size(); i++) {
           const int ny = y + STEP_Y[i];
           const int nx = x + STEP_X[i];
@@ -531,6 +529,8 @@ static bool start_on_level(game_t *g, uint32_t monsters)
   }
   game_place_monsters(g, g->monsters_wanted);
   greet(g);
+  g->events.few_left =
+      g->rules->guidance && g->state == GAME_PLAYING && g->monsters_alive <= FEW_LEFT;
   random_use(&g->random);
   return true;
 }
@@ -581,6 +581,14 @@ static uint32_t stairs_underfoot(const game_t *g)
   return stairs_on(&g->d, g->pc.pos.y, g->pc.pos.x);
 }
 
+/* What the player hears as a command ends, under rules that hear. */
+static void note_heard(game_t *g)
+{
+  game_events_t &e = g->events;
+  e.heard = nullptr;
+  e.hearings = g->state == GAME_PLAYING ? game_heard(g, &e.heard, 1) : 0;
+}
+
 /* The player's own move; true when it took time. */
 static bool player_move(game_t *g, command_t cmd)
 {
@@ -620,6 +628,12 @@ static bool player_act(game_t *g, command_t cmd)
     g->depth = up ? max(g->depth - 1, 1u) : g->depth + 1;
     g->player_turns++;
     new_level(g);
+    if (g->rules->guidance) {
+      g->events.arrived_by = cmd;
+      g->events.few_left = g->state == GAME_PLAYING && g->monsters_alive <= FEW_LEFT;
+    }
+    if (g->rules->hearing)
+      note_heard(g);
     return false;
   }
   default:
@@ -646,22 +660,39 @@ static bool is_in_view(const game_t *g, const character_t *m)
   return m->alive && g->d.pc_sight[m->pos.y][m->pos.x] != 0;
 }
 
-static bool monster_in_view(const game_t *g)
+/* A monster in view, or under rules that hear one heard: what stops a
+ * run or a long rest. */
+static bool monster_noticed(const game_t *g)
 {
   for (uint32_t i = 0; i < g->monster_count; i++) {
-    if (is_in_view(g, &g->monsters[i]))
+    if (is_in_view(g, &g->monsters[i]) || game_hears(g, &g->monsters[i]))
       return true;
   }
   return false;
 }
 
-/* The monsters in view before a turn, by their index. */
+/* The monsters noticed before a turn, by their index: IN_VIEW, HEARD. */
 typedef std::array<uint8_t, MAX_MONSTERS> in_view_t;
+static constexpr uint8_t IN_VIEW = 1;
+static constexpr uint8_t HEARD = 2;
 
 static void note_in_view(const game_t *g, in_view_t *before)
 {
-  for (uint32_t i = 0; i < g->monster_count; i++)
-    (*before)[i] = is_in_view(g, &g->monsters[i]);
+  for (uint32_t i = 0; i < g->monster_count; i++) {
+    const character_t *m = &g->monsters[i];
+    (*before)[i] = static_cast<uint8_t>((is_in_view(g, m) ? IN_VIEW : 0) |
+                                        (game_hears(g, m) ? HEARD : 0));
+  }
+}
+
+/* Under rules that hear, a monster heard now that was not noticed before
+ * the turn disturbs. */
+static void note_new_hearings(game_t *g, const in_view_t &before)
+{
+  for (uint32_t i = 0; i < g->monster_count; i++) {
+    if (!before[i] && game_hears(g, &g->monsters[i]))
+      g->disturbed = true;
+  }
 }
 
 /* Tells the monsters that came into view since before, under rules that
@@ -671,7 +702,7 @@ static void tell_sightings(game_t *g, const in_view_t &before)
   game_events_t &e = g->events;
   const uint32_t earlier = e.sightings;
   for (uint32_t i = 0; i < g->monster_count; i++) {
-    if (before[i] || !is_in_view(g, &g->monsters[i]))
+    if ((before[i] & IN_VIEW) || !is_in_view(g, &g->monsters[i]))
       continue;
     if (e.sightings++ == 0)
       e.sighted = &g->monsters[i];
@@ -712,6 +743,8 @@ static bool take_turn(game_t *g, command_t cmd)
   glimpse(g);
   if (g->rules->disturb && g->state == GAME_PLAYING)
     tell_sightings(g, before);
+  if (g->rules->hearing && g->state == GAME_PLAYING)
+    note_new_hearings(g, before);
   return true;
 }
 
@@ -732,7 +765,7 @@ static bool run_goes_on(const game_t *g, int dx, int dy)
 {
   const int x = g->pc.pos.x + dx;
   const int y = g->pc.pos.y + dy;
-  return !g->disturbed && !monster_in_view(g) && stairs_underfoot(g) == 0 && is_interior(y, x) &&
+  return !g->disturbed && !monster_noticed(g) && stairs_underfoot(g) == 0 && is_interior(y, x) &&
          g->d.hardness[y][x] == 0 && !g->d.characters[y][x];
 }
 
@@ -758,10 +791,23 @@ static void run(game_t *g, command_t cmd)
 static void rest_long(game_t *g)
 {
   for (uint32_t turn = 0; turn < RUN_TURNS_MAX && g->state == GAME_PLAYING; turn++) {
-    if (turn > 0 && (g->disturbed || monster_in_view(g)))
+    if (turn > 0 && (g->disturbed || monster_noticed(g)))
       return;
     take_turn(g, COMMAND_REST);
   }
+  g->events.rested_out = g->rules->guidance && g->state == GAME_PLAYING;
+}
+
+/* The news of a command that left the player on the level: what is heard,
+ * and, under rules that guide, the monsters left becoming few (left of
+ * them before it). */
+static void note_after_command(game_t *g, uint32_t left)
+{
+  if (g->rules->hearing)
+    note_heard(g);
+  if (g->rules->guidance && g->state == GAME_PLAYING && g->monsters_alive < left &&
+      g->monsters_alive <= FEW_LEFT)
+    g->events.few_left = true;
 }
 
 command_t game_command_for(const game_t *g, command_t cmd)
@@ -779,6 +825,8 @@ void game_command(game_t *g, command_t cmd)
   g->events = {};
   g->disturbed = false;
   memset(g->glimpsed, 0, sizeof g->glimpsed);
+  const uint32_t levels = g->levels;
+  const uint32_t left = g->monsters_alive;
   cmd = game_command_for(g, cmd);
   if (cmd >= COMMAND_RUN_NORTHWEST && cmd <= COMMAND_RUN_SOUTHEAST)
     run(g, cmd);
@@ -787,6 +835,8 @@ void game_command(game_t *g, command_t cmd)
   else
     take_turn(g, cmd);
   glimpse(g);
+  if (g->levels == levels)
+    note_after_command(g, left);
   random_use(&g->random); /* whole again, for a save */
 }
 
@@ -914,6 +964,8 @@ void game_resume(game_t *g)
   g->disturbed = false;
   memset(g->glimpsed, 0, sizeof g->glimpsed);
   game_update_sight(g);
+  if (g->rules->hearing)
+    note_heard(g);
   memset(g->dirty, 0, sizeof g->dirty);
   g->redraw = true;
   random_use(&g->random);

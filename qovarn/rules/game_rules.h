@@ -92,6 +92,18 @@ typedef struct game_events {
   const char *underfoot;        /* what the player stands on, or null */
   const character_t *sighted;   /* the first monster to come into view, or null */
   uint32_t sightings;           /* monsters that came into view */
+  /* Under rules that hear: the nearest monster heard as the command ends
+   * (see game_heard), or null, and how many are heard then. */
+  const character_t *heard;
+  uint32_t hearings;
+  /* Under rules that guide: the monsters left became FEW_LEFT or fewer,
+   * or fewer still, or a level began with that few (game_few_left says
+   * where they are). */
+  bool few_left;
+  bool rested_out; /* under rules that guide: a long rest lasted all its RUN_TURNS_MAX turns */
+  /* Under rules that guide: the staircase (COMMAND_UPSTAIRS or
+   * COMMAND_DOWNSTAIRS) that led to the level begun, else COMMAND_NONE. */
+  command_t arrived_by;
 } game_events_t;
 
 /*
@@ -172,7 +184,10 @@ command_t game_command_for(const game_t *g, command_t cmd);
  *
  * Under rules that disturb, a monster that comes into view at the end of
  * a turn is told ("A smart telepathic monster 3 comes into view.", or "2
- * monsters come into view.") and sets disturbed.
+ * monsters come into view.") and sets disturbed. Under rules that hear, so
+ * does a monster heard at the end of a turn that was neither heard nor in
+ * view before it, and a run or a long rest goes on only while no monster
+ * is heard.
  *
  * The message tells the player's own fate first, then the monster the
  * player killed, then the monsters' kills: one told in full, more summed
@@ -233,6 +248,12 @@ character_t *game_add_monster(game_t *g, position_t pos, uint32_t kind, int32_t 
  * whoever stands there, which adds to the events and the message of the
  * command under way. */
 void game_apply_wish(game_t *g, character_t *m, position_t want);
+
+/* The moves a monster needs to enter (y, x) of the interior, tunnelling if
+ * need be: one onto open floor; into rock, as many as a tunneller takes
+ * to grind it open, TUNNEL_WEAR off it a move, entering with the move
+ * that leaves it open. */
+uint32_t game_moves_into(const dungeon_t *d, int y, int x);
 
 /* The fewest moves that bring a monster from a cell of d to the player:
  * onto open floor one move, into rock as many as a tunneller needs to

@@ -19,6 +19,9 @@
 #define RULES_FIRST 1
 /* The rules new games are played under. */
 #define RULES_LATEST 2
+/* The last version this program knows: games of every version from
+ * RULES_FIRST to it play, replay and resume. */
+#define RULES_NEWEST 3
 
 /* How pc_sight is filled from the player's cell. */
 typedef enum sight_rule {
@@ -35,6 +38,14 @@ typedef struct rules_version {
   bool disturb;    /* a monster coming into view is told, and ends a run or a long rest */
   bool runs;       /* the run commands and the long rest exist */
   bool level_news; /* a new level's greeting tells its depth and what stands underfoot */
+  /* Monsters out of sight within HEARING_RADIUS are heard, by the way
+   * they lie; one newly heard disturbs, and a run or a long rest stops
+   * while one is heard. */
+  bool hearing;
+  /* When few monsters are left (FEW_LEFT), the player is told the way to
+   * each; a long rest at its limit and the staircase that led to a level
+   * are told. */
+  bool guidance;
 } rules_version_t;
 
 QOVARN_BEGIN_C
