@@ -11,9 +11,9 @@
 #include <array>
 #include <cstdlib>
 
-static constexpr std::array<const char *, 9> WAY_WORDS = {
-    "here",  "north",      "north-east", "east",      "south-east",
-    "south", "south-west", "west",       "north-west"};
+static constexpr std::array<const char *, 9> WAY_WORDS = {"here",       "north",      "north-east",
+                                                          "east",       "south-east", "south",
+                                                          "south-west", "west",       "north-west"};
 static_assert(WAY_WORDS.size() == COMPASS_NORTH_WEST + 1, "a word for each way");
 
 compass_t compass_way(position_t from, position_t to)
@@ -135,8 +135,8 @@ bool game_hears(const game_t *g, const character_t *m)
 
 /* Puts m among out's n, kept nearest first, if it belongs in the first
  * size; ties keep the earlier. */
-static void keep_nearest(const game_t *g, const character_t *m, const character_t **out,
-                         uint32_t n, uint32_t size)
+static void keep_nearest(const game_t *g, const character_t *m, const character_t **out, uint32_t n,
+                         uint32_t size)
 {
   const uint32_t apart = cells_apart(g->pc.pos, m->pos);
   uint32_t at = min(n, size);
