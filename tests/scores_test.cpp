@@ -125,31 +125,47 @@ TEST(ScoreLine, TheMonstersAndRevealReadBackAndAnOlderLineStillReads)
   }
 }
 
-TEST(ScorePoints, KillsCountMoreOnFullerLevelsAndDepthAndAWinAddToThem)
+TEST(ScorePoints, KillsCountUpToAFullLevelAndAWinOutscoresTheLossesAsDeep)
 {
-  /* Worked by hand: w is the root of ten times the monsters a level held,
-   * rounded down; points are w x (kills + 5 per level below the first +
-   * 10 for a win). */
+  /* Worked by hand: a kill is worth the root of ten times the monsters a
+   * level held, at most 20 of them, rounded down; kills count up to those
+   * monsters for each level of the depth; 50 for each level below the
+   * first; a win 300 for each level of its depth. */
   struct Row {
     const char *name;
     score_t s;
     uint64_t points;
   };
   const Row rows[] = {
-      {"a default game won on the first level", played(SCORE_WON, 10, 300, 1, 10, 10), 200},
+      {"a default game won on the first level", played(SCORE_WON, 10, 300, 1, 10, 10), 400},
       {"lost at depth 3", played(SCORE_LOST, 4, 300, 1, 10, 10, 3), 140},
-      {"one monster, won", played(SCORE_WON, 1, 20, 1, 1, 1), 33},
-      {"40 monsters: a kill is worth 20", played(SCORE_LOST, 2, 20, 1, 40, 40), 40},
+      {"one monster, won", played(SCORE_WON, 1, 20, 1, 1, 1), 303},
+      {"40 monsters: a kill is worth a full level's 14", played(SCORE_LOST, 2, 20, 1, 40, 40), 28},
       {"9 monsters: the root of 90 is 9", played(SCORE_LOST, 1, 20, 1, 9, 9), 9},
       {"11 monsters: the root of 110 is 10", played(SCORE_LOST, 1, 20, 1, 11, 11), 10},
-      {"fewer placed than asked: those placed", played(SCORE_LOST, 1, 20, 1, 1000, 700), 83},
-      {"no monster at all", played(SCORE_WON, 0, 0, 1, 0, 0), 0},
+      {"fewer placed than asked: those placed", played(SCORE_LOST, 1, 20, 1, 15, 12), 10},
+      {"more kills than the levels held count as those", played(SCORE_LOST, 35, 90, 1, 10, 10, 3),
+       400},
+      {"a thousand monsters, most fallen to each other", played(SCORE_LOST, 15, 135, 1, 1000, 700),
+       210},
+      {"won at depth 11 with 25 kills", played(SCORE_WON, 25, 616, 15, 10, 10, 11), 4050},
+      {"no monster at all", played(SCORE_WON, 0, 0, 1, 0, 0), 300},
       {"an older line: 10 monsters", make(SCORE_LOST, 2, 20), 20},
-      {"an older line won without a kill held none", make(SCORE_WON, 0, 0), 0},
+      {"an older line won without a kill held none", make(SCORE_WON, 0, 0), 300},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(score_points(&r.s), r.points);
+  }
+  /* A win with no kill at all beats the best loss as deep or less, of any
+   * number of monsters. */
+  for (uint32_t depth = 1; depth <= 30; depth++) {
+    for (uint32_t monsters : {1u, 10u, 20u, 1000u}) {
+      const score_t won = played(SCORE_WON, 0, 10, 1, 1, 1, depth);
+      const score_t lost = played(SCORE_LOST, 100000, 10, 1, monsters, monsters, depth);
+      EXPECT_GT(score_points(&won), score_points(&lost)) << depth << " deep, " << monsters;
+      EXPECT_TRUE(score_beats(&won, &lost));
+    }
   }
 }
 
@@ -159,21 +175,21 @@ TEST(ScoreTable, NoGameOfNothingRevealedOrQuitAtOnceOutranksARealOne)
    * do not count tie at 0 and keep the order they ended in. */
   const score_t games[] = {
       played(SCORE_WON, 0, 0, 7, 0, 0),               /* --monsters 0: won at once */
-      played(SCORE_WON, 10, 100, 6, 10, 10, 1, true), /* revealed: 200 points, after the rest */
+      played(SCORE_WON, 10, 100, 6, 10, 10, 1, true), /* revealed: 400 points, after the rest */
       played(SCORE_QUIT, 0, 0, 8, 10, 10),            /* quit at turn 0 */
       played(SCORE_LOST, 0, 3, 5, 10, 10),            /* real, if nothing killed */
       played(SCORE_LOST, 6, 90, 2, 10, 10, 3),        /* 6 kills and two levels down: 160 */
-      make(SCORE_WON, 8, 312, 3),                     /* older line, 10 monsters: 180 */
-      played(SCORE_WON, 10, 400, 1, 10, 10),          /* 200 */
-      played(SCORE_WON, 1, 12, 4, 1, 1),              /* one monster: 33 */
-      make(SCORE_WON, 0, 0, 9),                       /* older line of a game of nothing */
+      make(SCORE_WON, 8, 312, 3),                     /* older line, 10 monsters: 380 */
+      played(SCORE_WON, 10, 400, 1, 10, 10),          /* 400 */
+      played(SCORE_WON, 1, 12, 4, 1, 1),              /* one monster: 303 */
+      make(SCORE_WON, 0, 0, 9),                       /* older line of a game of nothing: 300 */
   };
   TempDir dir;
   std::string text;
   for (const score_t &g : games)
     text += line_of(g);
   const score_table_t t = read_table(dir.write("scores", text));
-  EXPECT_EQ(seeds_of(t), (std::vector<uint32_t>{1, 3, 2, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(seeds_of(t), (std::vector<uint32_t>{1, 3, 4, 2, 5, 6, 7, 9, 8}));
   EXPECT_EQ(t.damaged, 0u);
 }
 
@@ -235,13 +251,13 @@ TEST(ScoreLine, TheDateIsLocalTimeWithItsOffset)
 TEST(ScoreTable, RanksByPointsThenFewerTurnsAndTiesByAge)
 {
   /* Each game's seed is its place in the expected table; older lines,
-   * each taken as 10 monsters, so a kill is worth 10 and a win 100. */
+   * each taken as 10 monsters, so a kill is worth 10 and a win 300. */
   const score_t games[] = {
       make(SCORE_LOST, 9, 10, 5),   /* 90 */
-      make(SCORE_WON, 2, 500, 3),   /* 120 */
+      make(SCORE_WON, 2, 500, 2),   /* 320 */
       make(SCORE_QUIT, 9, 5, 4),    /* 90, fewer turns */
-      make(SCORE_LOST, 13, 300, 2), /* 130: lost, yet more than a win with 2 */
-      make(SCORE_WON, 4, 200, 1),   /* 140 */
+      make(SCORE_LOST, 13, 300, 3), /* 100: a level's 10 kills at most */
+      make(SCORE_WON, 4, 200, 1),   /* 340 */
       make(SCORE_QUIT, 9, 10, 6),   /* equals seed 5 and came later */
       make(SCORE_LOST, 0, 1, 7),    /* nothing killed */
   };
@@ -513,16 +529,21 @@ TEST(ScoreTable, PrintsTheTableWithTheGameMarked)
   const std::string head = "The best 2 of 14 games (> marks this one):\n"
                            "  Rank  Score   Ended             Outcome  Kills  Placed   Turns  "
                            "Depth  Seed\n";
+  const std::string rule =
+      "Score: each kill 10 with 10 monsters a level (3 with 1, 14 from 20 on), counted\n"
+      "up to a level's monsters for each level deep; 50 a level below the first; a\n"
+      "win 300 a level deep, above any loss as deep or less.\n";
   EXPECT_EQ(std::string(out),
             head +
-                "     1    144   2025-03-04 21:07  won          8       8     312      1  2027\n"
+                "     1    364   2025-03-04 21:07  won          8       8     312      1  2027\n"
                 ">    2      0   2025-03-04 21:07  quit         0       ?       4      1  5\n" +
-                head +
-                "     1    144   2025-03-04 21:07  won          8       8     312      1  2027\n"
+                rule + head +
+                "     1    364   2025-03-04 21:07  won          8       8     312      1  2027\n"
                 "     2      0   2025-03-04 21:07  quit         0       ?       4      1  5\n"
                 "   ...\n"
                 ">   57     30*  2025-03-04 21:07  lost         3      10      40      1  6\n"
-                "* played with --reveal, so ranked after every game played without.\n");
+                "* played with --reveal, so ranked after every game played without.\n" +
+                rule);
 }
 
 TEST(ScoreTable, AFileThatCannotBeReadIsNamedEscaped)

@@ -177,13 +177,23 @@ static uint64_t root(uint64_t n)
   return r;
 }
 
+/* The monsters of a level of s that count: no more than a full level. */
+static uint64_t counted_monsters(const score_t *s)
+{
+  return min(score_level_monsters(s), static_cast<uint32_t>(SCORE_FULL_LEVEL));
+}
+
+uint64_t score_kill_worth(const score_t *s)
+{
+  return root(10 * counted_monsters(s));
+}
+
 uint64_t score_points(const score_t *s)
 {
-  const uint64_t worth = root(10ull * score_level_monsters(s));
-  const uint64_t kills = static_cast<uint64_t>(s->kills) +
-                         SCORE_DEPTH_KILLS * (static_cast<uint64_t>(s->depth) - 1) +
-                         (s->outcome == SCORE_WON ? SCORE_WIN_KILLS : 0);
-  return worth * kills;
+  const uint64_t depth = s->depth;
+  const uint64_t kills = min(static_cast<uint64_t>(s->kills), counted_monsters(s) * depth);
+  return score_kill_worth(s) * kills + SCORE_DEPTH_POINTS * (depth - 1) +
+         (s->outcome == SCORE_WON ? SCORE_WIN_POINTS * depth : 0);
 }
 
 bool score_beats(const score_t *a, const score_t *b)
@@ -301,8 +311,7 @@ static int open_scores(const char *path, int flags, char *error, size_t size)
   const char *not_regular = nullptr;
   int fd = home_file_open(path, flags, FILE_MODE, &not_regular);
   /* The folder is made before play; a game removes nothing, but a person may. */
-  if (fd < 0 && !not_regular && errno == ENOENT && (flags & O_CREAT) != 0 &&
-      make_parent_dir(path))
+  if (fd < 0 && !not_regular && errno == ENOENT && (flags & O_CREAT) != 0 && make_parent_dir(path))
     fd = home_file_open(path, flags, FILE_MODE, &not_regular);
   if (fd >= 0 || (!not_regular && errno == ENOENT && (flags & O_CREAT) == 0))
     return fd;
@@ -449,6 +458,12 @@ bool scores_read(const char *path, score_table_t *t, char *error, size_t size)
  * table says what the mark means. */
 static constexpr char REVEAL_MARK = '*';
 
+/* How the table counts, below it. */
+static constexpr char SCORE_RULE[] =
+    "Score: each kill 10 with 10 monsters a level (3 with 1, 14 from 20 on), counted\n"
+    "up to a level's monsters for each level deep; 50 a level below the first; a\n"
+    "win 300 a level deep, above any loss as deep or less.\n";
+
 static void print_row(FILE *out, char mark, uint64_t rank, const score_t *s)
 {
   char placed[16] = "?"; /* an older line did not say */
@@ -485,6 +500,7 @@ void scores_print(FILE *out, const score_table_t *t)
   if (revealed)
     fprintf(out, "%c played with --reveal, so ranked after every game played without.\n",
             REVEAL_MARK);
+  fputs(SCORE_RULE, out);
 }
 
 void scores_warn(FILE *err, const char *path, const score_table_t *t)

@@ -93,11 +93,14 @@ bool score_parse(const char *line, score_t *s);
  * the number a game has unless told otherwise. */
 #define SCORE_OLD_MONSTERS 10
 
-/* Points for the depth: each level below the first is worth as many
- * kills. */
-#define SCORE_DEPTH_KILLS 5
-/* Points for a win: clearing the level is worth as many kills. */
-#define SCORE_WIN_KILLS 10
+/* A level of this many monsters is full: more make a kill worth no more,
+ * since they fall to each other before the player meets them. */
+#define SCORE_FULL_LEVEL 20
+/* Points for each level below the first. */
+#define SCORE_DEPTH_POINTS 50
+/* Points for a win, for each level of its depth: more than any game lost
+ * at that depth or above can score. */
+#define SCORE_WIN_POINTS 300
 
 /* The monsters a level of s held: the fewer of those asked for and those
  * placed; for an older line SCORE_OLD_MONSTERS, or none for a game won
@@ -109,10 +112,17 @@ uint32_t score_level_monsters(const score_t *s);
  * every one of those. */
 bool score_counts(const score_t *s);
 
-/* The score of s: w x (kills + SCORE_DEPTH_KILLS x (depth - 1) +
- * SCORE_WIN_KILLS when won), where w, what a kill is worth, is the
- * square root of 10 x score_level_monsters, rounded down: 10 on a level
- * of 10 monsters, 3 on a level of 1, 0 on a level of none. */
+/* What a kill of s is worth: the square root of 10 x m, rounded down,
+ * where m is score_level_monsters up to SCORE_FULL_LEVEL: 10 on a level
+ * of 10 monsters, 14 on a full one, 3 on a level of 1, 0 on one of none. */
+uint64_t score_kill_worth(const score_t *s);
+
+/* The score of s: score_kill_worth x its kills, counting no more than m
+ * for each level of its depth (m as above: a level cannot give more), +
+ * SCORE_DEPTH_POINTS for each level below the first, + SCORE_WIN_POINTS
+ * for each level of its depth when won. So a game won outscores every
+ * game lost or quit at its depth or above, whatever their monsters, and
+ * no number of monsters pays more than a full level. */
 uint64_t score_points(const score_t *s);
 
 /* True when a ranks before b in the table; false for equals. */
