@@ -9,10 +9,10 @@
 
 // clang-format off
 static constexpr std::array<rules_version_t, 3> VERSIONS = {{
-    /* number  sight             fair start  disturb  runs   level news  hearing  guidance */
-    {1,        SIGHT_LINES,      false,      false,   false, false,      false,   false},
-    {2,        SIGHT_SHADOWCAST, true,       true,    true,  true,       false,   false},
-    {3,        SIGHT_SHADOWCAST, true,       true,    true,  true,       true,    true},
+    /* number  sight             fair start  disturb  runs   level news  hearing  foresight  guidance */
+    {1,        SIGHT_LINES,      false,      false,   false, false,      false,   false,     false},
+    {2,        SIGHT_SHADOWCAST, true,       true,    true,  true,       false,   false,     false},
+    {3,        SIGHT_SHADOWCAST, true,       true,    true,  true,       true,    true,      true},
 }};
 // clang-format on
 static_assert(VERSIONS.size() == RULES_NEWEST - RULES_FIRST + 1, "one row a version");

@@ -42,6 +42,10 @@ typedef struct rules_version {
    * they lie; one newly heard disturbs, and a run or a long rest stops
    * while one is heard. */
   bool hearing;
+  /* Look tells how many moves each monster makes before the player's next
+   * move, and the map marks the cells the monsters in view or heard could
+   * step onto by then. What is shown only: it changes no game. */
+  bool foresight;
   /* When few monsters are left (FEW_LEFT), the player is told the way to
    * each; a long rest at its limit and the staircase that led to a level
    * are told. */
