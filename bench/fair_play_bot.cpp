@@ -40,11 +40,15 @@ command_t move_command(size_t i)
 
 typedef uint8_t grid_t[MAP_HEIGHT][MAP_WIDTH];
 
+/* Rests in a row a monster in view is waited for before going on. */
+constexpr uint32_t PATIENCE = 20;
+
 struct Bot {
   map_memory_t memory;
   uint32_t level = 0;       /* the game's levels when last seen */
   uint32_t level_turns = 0; /* turns on this level */
   uint32_t left_before = 0; /* monsters left when the level's last kill was seen */
+  uint32_t waited = 0;      /* rests in a row while a monster was in view */
   grid_t danger;            /* cells some monster could step onto before the next move */
 };
 
@@ -156,11 +160,14 @@ command_t choose(Bot *b, const shown_game_t &s, bool foresight)
     if (monster_at(s, px + DX[i], py + DY[i]) && !b->danger[py + DY[i]][px + DX[i]])
       return move_command(i);
   }
-  const bool threatened = s.in_view > 0 || s.heard > 0;
-  if (threatened) {
-    /* Let them come: wait where nothing can reach, else step aside. */
-    if (!b->danger[py][px])
-      return COMMAND_REST;
+  /* A monster in view: let it come, waiting where nothing can reach;
+   * one that does not come in a while is gone after. */
+  if (s.in_view > 0 && !b->danger[py][px] && b->waited < PATIENCE) {
+    b->waited++;
+    return COMMAND_REST;
+  }
+  b->waited = s.in_view > 0 ? b->waited : 0;
+  if (b->danger[py][px]) {
     for (size_t i = 0; i < DX.size(); i++) {
       if (safe_step(*b, px + DX[i], py + DY[i]) && !monster_at(s, px + DX[i], py + DY[i]))
         return move_command(i);
@@ -177,6 +184,7 @@ command_t choose(Bot *b, const shown_game_t &s, bool foresight)
     }
     return COMMAND_REST;
   }
+  /* From here on every way taken starts with a safe step. */
   /* A level held too long without a kill: down the first staircase known. */
   if (b->level_turns > 800) {
     if (s.stairs & STAIR_DOWN)
@@ -199,7 +207,14 @@ command_t choose(Bot *b, const shown_game_t &s, bool foresight)
       return toward;
   }
   const command_t explore = step_toward(*b, s, [b](int x, int y) { return is_frontier(*b, x, y); });
-  return explore != COMMAND_NONE ? explore : COMMAND_REST;
+  if (explore != COMMAND_NONE)
+    return explore;
+  /* All seen: wander to where the player has been least lately. */
+  const command_t roam = step_toward(*b, s, [b, &s](int x, int y) {
+    return cells_apart(s.player, {static_cast<uint8_t>(x), static_cast<uint8_t>(y)}) >= 10 &&
+           (x * 7 + y * 13 + b->level_turns / 50) % 17 == 0;
+  });
+  return roam != COMMAND_NONE ? roam : COMMAND_REST;
 }
 
 struct Outcome {

@@ -388,3 +388,65 @@ TEST(Foretold, WhatIsForetoldChangesNothingAndDrawsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(News, TheMessageTellsWhatIsHeardTheLastOnesARestRunOutAndTheWayDown)
+{
+  struct Row {
+    const char *name;
+    uint32_t rules;
+    std::vector<position_t> monsters; /* tunnellers; the first beside the player */
+    command_t cmd;
+    const char *message;
+  };
+  const Row rows[] = {
+      {"one digging", HEARING_RULES, {at(20, 3)}, COMMAND_NONE, "You hear digging to the north."},
+      {"two",
+       HEARING_RULES,
+       {at(20, 3), at(16, 5)},
+       COMMAND_NONE,
+       "You hear monsters to the north and the north-west."},
+      {"rules 2 say nothing", 2, {at(20, 3), at(16, 5)}, COMMAND_NONE, ""},
+      {"the last ones after a kill",
+       HEARING_RULES,
+       {at(21, 7), at(60, 7), at(40, 7), at(2, 7)},
+       COMMAND_EAST,
+       "You kill monster 4; 3 left. The last 3 are west, east and far east."},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Level level(at(20, 7));
+    level.open(1, 7, 70, 7);
+    level.g.rules = rules_version_find(r.rules);
+    level.start();
+    for (position_t p : r.monsters) {
+      level.open(p.x, p.y, p.x, p.y);
+      level.monster(p, NPC_TUNNEL, 5);
+    }
+    game_command(&level.g, r.cmd);
+    EXPECT_STREQ(level.g.message, r.message);
+  }
+
+  for (uint32_t rules : {2u, HEARING_RULES}) {
+    SCOPED_TRACE("rules " + std::to_string(rules));
+    Level level(at(10, 10));
+    level.open(2, 10, 30, 10);
+    level.g.d.downstair_count = 1;
+    level.g.d.downstair_list = static_cast<position_t *>(malloc(sizeof(position_t)));
+    level.g.d.downstair_list[0] = at(10, 10);
+    level.g.rules = rules_version_find(rules);
+    level.g.monsters_wanted = 4;
+    level.start();
+    level.monster(at(30, 10), 0, 5);
+    game_command(&level.g, COMMAND_REST_LONG);
+    EXPECT_STREQ(level.g.message, rules == 2 ? "" : "You rested 100 turns; nothing came.");
+    srand(5); /* a level whose player stands on no staircase */
+    game_command(&level.g, COMMAND_DOWNSTAIRS);
+    EXPECT_STREQ(level.g.message, rules == 2 ? "Depth 2: kill the 4 monsters. Move hjklyubn, run "
+                                               "HJKLYUBN, help ?."
+                                             : "You go down to depth 2: kill the 4 monsters.");
+  }
+}
+
+} // namespace

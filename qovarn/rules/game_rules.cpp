@@ -505,7 +505,15 @@ static void greet(game_t *g)
         n == 1 ? "" : "s");
     return;
   }
-  if (n == 0)
+  const command_t by = g->events.arrived_by;
+  const char *came = by == COMMAND_DOWNSTAIRS ? "You go down to depth"
+                     : by == COMMAND_UPSTAIRS ? "You climb to depth"
+                                              : nullptr;
+  if (came && n == 0)
+    say(g, "%s %u, which holds no monster.", came, g->depth);
+  else if (came)
+    say(g, "%s %u: kill the %u monster%s.", came, g->depth, n, n == 1 ? "" : "s");
+  else if (n == 0)
     say(g, "Depth %u holds no monster.", g->depth);
   else
     say(g, "Depth %u: kill the %u monster%s.", g->depth, n, n == 1 ? "" : "s");
@@ -515,6 +523,8 @@ static void greet(game_t *g)
   else
     add_sentence(g->message, "Move hjklyubn, run HJKLYUBN, help ?.");
 }
+
+static void tell_news(game_t *g);
 
 /* The rest of game_start, once g->d holds the first level. */
 static bool start_on_level(game_t *g, uint32_t monsters)
@@ -531,6 +541,7 @@ static bool start_on_level(game_t *g, uint32_t monsters)
   greet(g);
   g->events.few_left =
       g->rules->guidance && g->state == GAME_PLAYING && g->monsters_alive <= FEW_LEFT;
+  tell_news(g);
   random_use(&g->random);
   return true;
 }
@@ -627,11 +638,11 @@ static bool player_act(game_t *g, command_t cmd)
     /* Up from the first level is another first level. */
     g->depth = up ? max(g->depth - 1, 1u) : g->depth + 1;
     g->player_turns++;
-    new_level(g);
-    if (g->rules->guidance) {
+    if (g->rules->guidance)
       g->events.arrived_by = cmd;
+    new_level(g);
+    if (g->rules->guidance)
       g->events.few_left = g->state == GAME_PLAYING && g->monsters_alive <= FEW_LEFT;
-    }
     if (g->rules->hearing)
       note_heard(g);
     return false;
@@ -680,8 +691,8 @@ static void note_in_view(const game_t *g, in_view_t *before)
 {
   for (uint32_t i = 0; i < g->monster_count; i++) {
     const character_t *m = &g->monsters[i];
-    (*before)[i] = static_cast<uint8_t>((is_in_view(g, m) ? IN_VIEW : 0) |
-                                        (game_hears(g, m) ? HEARD : 0));
+    (*before)[i] =
+        static_cast<uint8_t>((is_in_view(g, m) ? IN_VIEW : 0) | (game_hears(g, m) ? HEARD : 0));
   }
 }
 
@@ -810,6 +821,65 @@ static void note_after_command(game_t *g, uint32_t left)
     g->events.few_left = true;
 }
 
+/* "You hear digging to the west.", "You hear a monster to the north.",
+ * "You hear monsters to the west and the north.", "You hear 3 monsters,
+ * the nearest digging to the west." */
+static void heard_sentence(const game_t *g, char *out, size_t size)
+{
+  const character_t *heard[2];
+  const uint32_t n = game_heard(g, heard, 2);
+  const char *way = compass_word(compass_way(g->pc.pos, heard[0]->pos));
+  const bool digs = has_characteristic(heard[0], TUNNEL) != 0;
+  if (n == 1)
+    snprintf(out, size, "You hear %s to the %s.", digs ? "digging" : "a monster", way);
+  else if (n == 2)
+    snprintf(out, size, "You hear monsters to the %s and the %s.", way,
+             compass_word(compass_way(g->pc.pos, heard[1]->pos)));
+  else
+    snprintf(out, size, "You hear %u monsters, the nearest %sto the %s.", n, digs ? "digging " : "",
+             way);
+}
+
+/* "The last one is far to the east.", "The last 3 are east, far south
+ * and north-west." */
+static void few_left_sentence(const game_t *g, char *out, size_t size)
+{
+  const character_t *left[FEW_LEFT];
+  const uint32_t n = game_few_left(g, left, FEW_LEFT);
+  size_t used = static_cast<size_t>(n == 1 ? snprintf(out, size, "The last one is")
+                                           : snprintf(out, size, "The last %u are", n));
+  for (uint32_t i = 0; i < n && used < size; i++) {
+    const char *before = i == 0 ? " " : i + 1 == n ? " and " : ", ";
+    const bool far = cells_apart(g->pc.pos, left[i]->pos) > FAR_CELLS;
+    used += static_cast<size_t>(snprintf(out + used, size - used, "%s%s%s%s", before,
+                                         far ? "far " : "", n == 1 ? "to the " : "",
+                                         compass_word(compass_way(g->pc.pos, left[i]->pos))));
+  }
+  if (used + 1 < size)
+    snprintf(out + used, size - used, ".");
+}
+
+/* The news of the rules that hear and guide, after the command's own
+ * message: what is heard, the monsters left when they became few, a long
+ * rest that ran out. */
+static void tell_news(game_t *g)
+{
+  const game_events_t &e = g->events;
+  char sentence[2 * MESSAGE_SIZE];
+  if (e.hearings > 0) {
+    heard_sentence(g, sentence, sizeof sentence);
+    add_sentence(g->message, sentence);
+  }
+  if (e.few_left) {
+    few_left_sentence(g, sentence, sizeof sentence);
+    add_sentence(g->message, sentence);
+  }
+  if (e.rested_out) {
+    snprintf(sentence, sizeof sentence, "You rested %d turns; nothing came.", RUN_TURNS_MAX);
+    add_sentence(g->message, sentence);
+  }
+}
+
 command_t game_command_for(const game_t *g, command_t cmd)
 {
   const bool is_run = cmd >= COMMAND_RUN_NORTHWEST && cmd <= COMMAND_REST_LONG;
@@ -837,6 +907,8 @@ void game_command(game_t *g, command_t cmd)
   glimpse(g);
   if (g->levels == levels)
     note_after_command(g, left);
+  if (g->state == GAME_PLAYING)
+    tell_news(g);
   random_use(&g->random); /* whole again, for a save */
 }
 
