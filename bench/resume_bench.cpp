@@ -114,8 +114,7 @@ bool resume(const std::string &path, game_t *g, game_view_t *v, message_log_t *l
   view_init(v, false);
   const bool read = saved_game_read(path.c_str(), &save, error, sizeof error) == SAVED_GAME_READ;
   const bool taken = read &&
-                     !game_snapshot_read(save.state, save.state_size, save.game.seed,
-                                         save.game.monsters, &st, &line) &&
+                     !saved_game_state(&save, &st, &line) &&
                      game_snapshot_take(&st, g, &v->memory, log, &v->unknown_key);
   v->level = g->levels;
   saved_game_free(&save);

@@ -80,3 +80,14 @@ bool random_state_is_whole(const random_state_t *r)
   const int32_t first = r->words[0];
   return first >= 0 && first % KINDS == STATE_KIND && first / KINDS < TABLE_WORDS;
 }
+
+bool random_state_goes_on(const random_state_t *r)
+{
+  if (!random_state_is_whole(r))
+    return false;
+  for (int i = 1; i < RANDOM_STATE_WORDS; i++) {
+    if ((r->words[i] & 3) != 0)
+      return true;
+  }
+  return false;
+}

@@ -70,6 +70,15 @@ void random_release(random_state_t *r);
  * anything. */
 bool random_state_is_whole(const random_state_t *r);
 
+/* Whether the library can go on from r and give every value as it does
+ * from a seed: r is whole, and some word of its table has one of its two
+ * lowest bits set. A table of multiples of 4 (all zeros, all 0x80000000)
+ * stays one for good, since its words are sums of its words, and every
+ * value it gives is even: a draw between two numbers then always gives
+ * the lower, and a redraw that waits for the other never ends. No seed
+ * gives such a table, and no draw makes one. */
+bool random_state_goes_on(const random_state_t *r);
+
 /* 1, -1 or 0 as x is positive, negative or zero. */
 int32_t sign(int32_t x);
 

@@ -119,7 +119,7 @@ void check_state(const saved_game_t &s)
     return;
   game_snapshot_t st;
   uint32_t line = 0;
-  if (game_snapshot_read(s.state, s.state_size, s.game.seed, s.game.monsters, &st, &line) != nullptr)
+  if (saved_game_state(&s, &st, &line) != nullptr)
     fail("the state the reader accepted does not read again");
   char *again = nullptr;
   size_t again_size = 0;

@@ -654,10 +654,9 @@ static bool replay_saved_game(session_t *s, char *error, size_t size)
 /* Takes the game up from the state its saved game holds, at once. */
 static bool restore_saved_game(session_t *s, char *error, size_t size)
 {
-  const recording_t *r = &s->save.game;
   game_snapshot_t st;
   uint32_t line = 0;
-  if (game_snapshot_read(s->save.state, s->save.state_size, r->seed, r->monsters, &st, &line)) {
+  if (saved_game_state(&s->save, &st, &line)) {
     snprintf(error, size, "out of memory"); /* saved_game_read read it once */
     return false;
   }
@@ -686,7 +685,6 @@ static void first_difference(const char *text, const char *other, char *word, si
  * game holds; false with the first item where they part in error. */
 static bool keys_lead_to_state(session_t *s, char *error, size_t size)
 {
-  const recording_t *r = &s->save.game;
   game_snapshot_t st;
   uint32_t line = 0;
   char *want = nullptr;
@@ -694,7 +692,7 @@ static bool keys_lead_to_state(session_t *s, char *error, size_t size)
   size_t want_size = 0;
   size_t got_size = 0;
   bool laid_out = false;
-  if (!game_snapshot_read(s->save.state, s->save.state_size, r->seed, r->monsters, &st, &line)) {
+  if (!saved_game_state(&s->save, &st, &line)) {
     FILE *f = open_memstream(&want, &want_size);
     laid_out = f && game_snapshot_write(f, &st.game, &st.memory, &st.log, st.unknown_key);
     if (f && fclose(f) != 0)

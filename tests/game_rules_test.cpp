@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -261,6 +263,41 @@ TEST(Placement, OnlyOnOpenCellsOutOfSightAndNeverTwoOnACell)
   EXPECT_NE(level.g.monsters[0].pos.x + 0, level.g.monsters[1].pos.x + 0);
   EXPECT_NE(level.g.monsters[1].pos.x + 0, level.g.monsters[2].pos.x + 0);
   EXPECT_NE(level.g.monsters[0].pos.x + 0, level.g.monsters[2].pos.x + 0);
+}
+
+/* The player sees every open cell beside it, standing on floor or on
+ * rock, under every version of the rules, so no monster starts next to
+ * the player: a level's first turn, the player's, is never a kill. Every
+ * cell a monster could have is filled. */
+TEST(Placement, NoMonsterStartsBesideThePlayer)
+{
+  for (uint32_t rules = RULES_FIRST; rules <= RULES_LATEST; rules++) {
+    SCOPED_TRACE("rules " + std::to_string(rules));
+    for (uint32_t seed = 1; seed <= 60; seed++) {
+      game_t g;
+      ASSERT_TRUE(game_start_as(&g, rules, seed, MAX_MONSTERS, false, nullptr));
+      for (uint32_t i = 0; i < g.monster_count; i++) {
+        const character_t &m = g.monsters[i];
+        ASSERT_GT(std::max(std::abs(m.pos.x - g.pc.pos.x), std::abs(m.pos.y - g.pc.pos.y)), 1)
+            << "seed " << seed;
+      }
+      game_end(&g);
+    }
+    /* On rock, open all round; in a corridor's bend. */
+    for (const position_t p : {at(10, 10), at(30, 5)}) {
+      Level level(p);
+      level.open(9, 9, 11, 9).open(9, 11, 11, 11).open(9, 10, 9, 10).open(11, 10, 11, 10);
+      level.open(30, 6, 30, 8).open(31, 4, 33, 4);
+      if (p.x == 10)
+        level.g.d.hardness[10][10] = ROCK;
+      level.g.rules = rules_version_find(rules);
+      level.start(MAX_MONSTERS);
+      game_place_monsters(&level.g, MAX_MONSTERS);
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+          EXPECT_EQ(level.g.d.characters[p.y + dy][p.x + dx], dx == 0 && dy == 0 ? &level.g.pc : nullptr);
+    }
+  }
 }
 
 TEST(Placement, NoRoomForAnyMonsterIsAWin)
@@ -972,3 +1009,95 @@ TEST(Runs, ALongRestEndsWhenAMonsterComesIntoView)
 }
 
 } // namespace
+
+/* A game between two keys taken up from its records is refused when the
+ * rules could not have reached them, and only then: a --load game keeps
+ * the border and the player's start cell its level began with. */
+TEST(Resume, OnlyWhatTheRulesCanReachIsTakenUp)
+{
+  game_t g;
+  ASSERT_TRUE(game_start(&g, 11, 12, false));
+  for (command_t c : {COMMAND_REST, COMMAND_REST, COMMAND_EAST, COMMAND_REST})
+    game_command(&g, c);
+  ASSERT_EQ(g.state, GAME_PLAYING);
+  ASSERT_EQ(game_resume_fault(&g, nullptr), nullptr);
+  const position_t pc = g.pc.pos;
+  dungeon_t first = g.d; /* the level as a --load game would have begun on it */
+  first.player_pos = pc;
+  uint32_t dead = 0;
+  for (uint32_t i = 0; i < g.monster_count; i++)
+    dead += g.monsters[i].alive == 0;
+  const game_t kept = g;
+  struct Row {
+    const char *name;
+    std::function<void(game_t &, dungeon_t &)> damage;
+    bool on_first;     /* judged as a --load game begun on first */
+    const char *fault; /* null: taken up */
+  } rows[] = {
+      {"the player on rock", [](game_t &h, dungeon_t &) { h.d.hardness[h.pc.pos.y][h.pc.pos.x] = 9; },
+       false, "the player stands on rock"},
+      {"the player on rock where a --load game began",
+       [](game_t &h, dungeon_t &f) { f.hardness[h.pc.pos.y][h.pc.pos.x] = 9; h.d.hardness[h.pc.pos.y][h.pc.pos.x] = 9; },
+       true, nullptr},
+      {"on that rock after a staircase",
+       [](game_t &h, dungeon_t &) {
+         h.d.hardness[h.pc.pos.y][h.pc.pos.x] = 9;
+         h.levels = 2;
+         h.player_turns++;
+       },
+       true, "the player stands on rock"},
+      {"the player on the border",
+       [](game_t &h, dungeon_t &) {
+         h.d.characters[h.pc.pos.y][h.pc.pos.x] = nullptr;
+         h.pc.pos = h.d.player_pos = at(0, 5);
+       },
+       false, "the player stands on rock or on the border"},
+      {"the border opened", [](game_t &h, dungeon_t &) { h.d.hardness[0][7] = 0; }, false,
+       "the level's border is opened"},
+      {"the border as a --load game's level had it",
+       [](game_t &h, dungeon_t &f) { h.d.hardness[0][7] = f.hardness[0][7] = 0; }, true, nullptr},
+      {"that border on a level after it",
+       [](game_t &h, dungeon_t &f) {
+         h.d.hardness[0][7] = f.hardness[0][7] = 0;
+         h.levels = 2;
+         h.player_turns++;
+       },
+       true, "the level's border is opened"},
+      {"every turn a kill", [](game_t &h, dungeon_t &) { h.kills = h.player_turns; }, false,
+       "do not fit together"},
+      {"more kills than the dead", [dead](game_t &h, dungeon_t &) { h.kills = dead + 1; }, false,
+       "do not fit together"},
+      {"a kill on every turn but the staircases'",
+       [](game_t &h, dungeon_t &) {
+         h.levels = 3;
+         h.depth = 2;
+         h.kills = h.player_turns - 2;
+       },
+       false, "do not fit together"},
+      {"kills of the levels before",
+       [](game_t &h, dungeon_t &) {
+         h.levels = 2;
+         h.depth = 2;
+         h.kills = h.player_turns - 2;
+       },
+       false, nullptr},
+      {"depth 2 without a staircase", [](game_t &h, dungeon_t &) { h.depth = 2; }, false,
+       "do not fit together"},
+      {"a table of zeros",
+       [](game_t &h, dungeon_t &) { memset(&h.random.words[1], 0, 4 * (RANDOM_STATE_WORDS - 1)); },
+       false, "its random generator's state is damaged"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    game_t h = kept;
+    dungeon_t f = first;
+    r.damage(h, f);
+    const char *fault = game_resume_fault(&h, r.on_first ? &f : nullptr);
+    if (r.fault)
+      EXPECT_NE(fault ? std::string(fault).find(r.fault) : std::string::npos, std::string::npos)
+          << (fault ? fault : "taken up");
+    else
+      EXPECT_EQ(fault, nullptr) << fault;
+  }
+  game_end(&g);
+}

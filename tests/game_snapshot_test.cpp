@@ -86,7 +86,7 @@ struct Sitting {
   {
     game_snapshot_t st;
     uint32_t line = 0;
-    const char *why = game_snapshot_read(text.data(), text.size(), seed, monsters, &st, &line);
+    const char *why = game_snapshot_read(text.data(), text.size(), seed, monsters, nullptr, &st, &line);
     ASSERT_EQ(why, nullptr) << why << " at line " << line;
     ASSERT_TRUE(game_snapshot_take(&st, &g, &memory, &log, &unknown_key));
     level = g.levels;
@@ -276,7 +276,7 @@ std::string first_monster(const std::string &text)
   game_snapshot_t st;
   memset(&st, 0x5a, sizeof st);
   uint32_t line = 0;
-  const char *why = game_snapshot_read(text.data(), text.size(), 11, 12, &st, &line);
+  const char *why = game_snapshot_read(text.data(), text.size(), 11, 12, nullptr, &st, &line);
   if (!why)
     return ::testing::AssertionFailure() << "accepted";
   if (st.game.monsters || st.game.d.room_list || st.game.depth != 0)
@@ -292,7 +292,7 @@ TEST(GameSnapshot, EveryFieldDamagedIsRefusedWithItsFault)
   {
     game_snapshot_t st;
     uint32_t line = 0;
-    ASSERT_EQ(game_snapshot_read(good.data(), good.size(), 11, 12, &st, &line), nullptr);
+    ASSERT_EQ(game_snapshot_read(good.data(), good.size(), 11, 12, nullptr, &st, &line), nullptr);
     game_snapshot_free(&st);
   }
   const std::vector<std::string> player = words_of(good, "player ");
@@ -323,6 +323,18 @@ TEST(GameSnapshot, EveryFieldDamagedIsRefusedWithItsFault)
        "expected \"random\""},
       {"the generator's place off its table",
        with_line(good, "random ", "random 0000009e" + random.substr(8)),
+       "the random generator's state is damaged"},
+      {"a table of zeros, whose every draw is 0",
+       with_line(good, "random ", "random " + random.substr(0, 8) + std::string(248, '0')),
+       "the random generator's state is damaged"},
+      {"a table of 0x80000000, whose draws are all even",
+       with_line(good, "random ",
+                 [&] {
+                   std::string line = "random " + random.substr(0, 8);
+                   for (int i = 0; i < 31; i++)
+                     line += "80000000";
+                   return line;
+                 }()),
        "the random generator's state is damaged"},
       {"another kind of generator",
        with_line(good, "random ", "random 0000004a" + random.substr(8)),
@@ -429,7 +441,7 @@ TEST(GameSnapshot, TheMemoryKeepsRockAsHardAsItWasSeen)
       game_snapshot_t st;
       uint32_t line = 0;
       const std::string text = joined(edited);
-      EXPECT_EQ(game_snapshot_read(text.data(), text.size(), 11, 12, &st, &line), nullptr);
+      EXPECT_EQ(game_snapshot_read(text.data(), text.size(), 11, 12, nullptr, &st, &line), nullptr);
       game_snapshot_free(&st);
       return;
     }

@@ -218,3 +218,47 @@ TEST(RandomState, OnlyAFirstWordTheLibraryCanGoOnFromIsWhole)
     EXPECT_EQ(random_state_is_whole(&s), r.whole);
   }
 }
+
+/* A table the library would draw only even values from, for good, is
+ * refused; one word with a low bit set is enough to go on, and the state
+ * of every seed and of every draw after it goes on. */
+TEST(RandomState, OnlyATableThatGivesEveryValueGoesOn)
+{
+  random_state_t s;
+  random_seed(&s, 11);
+  const random_state_t seeded = s;
+  struct Row {
+    const char *name;
+    uint32_t fill;
+    int odd_word; /* a word set to 2 when not 0 */
+    bool goes_on;
+  } rows[] = {
+      {"all zeros", 0, 0, false},
+      {"all 0x80000000", 0x80000000u, 0, false},
+      {"all multiples of 4", 0xfffffffcu, 0, false},
+      {"zeros but one word of 2", 0, 31, true},
+      {"the seed's own", 1, 0, true},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    s = seeded;
+    for (int i = 1; i < RANDOM_STATE_WORDS && r.fill != 1; i++)
+      s.words[i] = static_cast<int32_t>(r.fill);
+    if (r.odd_word)
+      s.words[r.odd_word] = 2;
+    EXPECT_EQ(random_state_goes_on(&s), r.goes_on);
+  }
+  s = seeded;
+  s.words[0] = 5 * 31 + 3;
+  EXPECT_FALSE(random_state_goes_on(&s)) << "not whole";
+  for (uint32_t seed : {0u, 1u, 2u, 4u, 0x7fffffffu, 0x80000000u, 0xfffffffcu, 0xffffffffu}) {
+    SCOPED_TRACE(seed);
+    random_seed(&s, seed);
+    for (int draw = 0; draw < 200; draw++) {
+      random_use(&s); /* whole again */
+      ASSERT_TRUE(random_state_goes_on(&s)) << "after " << draw << " draws";
+      rand();
+    }
+  }
+  random_release(&s);
+}

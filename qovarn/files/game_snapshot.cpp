@@ -192,7 +192,7 @@ static const char *read_random(line_reader_t *rd, random_state_t *r)
     }
     word = static_cast<int32_t>(value);
   }
-  return random_state_is_whole(r) ? nullptr : "the random generator's state is damaged";
+  return random_state_goes_on(r) ? nullptr : "the random generator's state is damaged";
 }
 
 static const char *read_counts(line_reader_t *rd, game_t *g)
@@ -349,7 +349,8 @@ static const char *read_log(line_reader_t *rd, message_log_t *log)
   return nullptr;
 }
 
-static const char *read_state(line_reader_t *rd, uint32_t monsters, game_snapshot_t *st)
+static const char *read_state(line_reader_t *rd, uint32_t monsters, const dungeon_t *first,
+                              game_snapshot_t *st)
 {
   game_t *g = &st->game;
   uint32_t rules = 0;
@@ -374,11 +375,11 @@ static const char *read_state(line_reader_t *rd, uint32_t monsters, game_snapsho
     return "more follows the state's last message";
   }
   rd->line_no = 0;
-  return game_resume_fault(g);
+  return game_resume_fault(g, first);
 }
 
 const char *game_snapshot_read(const char *text, size_t size, uint32_t seed, uint32_t monsters,
-                               game_snapshot_t *st, uint32_t *line)
+                               const dungeon_t *first, game_snapshot_t *st, uint32_t *line)
 {
   memset(st, 0, sizeof *st);
   *line = 0;
@@ -389,7 +390,7 @@ const char *game_snapshot_read(const char *text, size_t size, uint32_t seed, uin
   if (!f)
     return "out of memory for the state";
   line_reader_t rd = {.f = f, .line_no = 0, .line = {}};
-  const char *why = read_state(&rd, monsters, st);
+  const char *why = read_state(&rd, monsters, first, st);
   fclose(f);
   if (why) {
     *line = rd.line_no;

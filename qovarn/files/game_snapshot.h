@@ -59,11 +59,12 @@ bool game_snapshot_write(FILE *f, const game_t *g, const map_memory_t *m, const 
                          bool unknown_key);
 
 /* Reads the size bytes at text as the state of a game of seed with
- * monsters monsters on each level, into st. Null on success; else what is wrong, with *line
- * the line of text it is on (0 when it is the whole state's), and st
- * empty. */
+ * monsters monsters on each level, begun on first when that level came
+ * from the save file (null when it was generated), into st. Null on
+ * success; else what is wrong, with *line the line of text it is on (0
+ * when it is the whole state's), and st empty. */
 const char *game_snapshot_read(const char *text, size_t size, uint32_t seed, uint32_t monsters,
-                               game_snapshot_t *st, uint32_t *line);
+                               const dungeon_t *first, game_snapshot_t *st, uint32_t *line);
 
 /* Goes on with the game st holds in g, m and log (m unused, as after
  * map_memory_free), leaving st empty: g resumed (game_resume), m the

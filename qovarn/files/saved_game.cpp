@@ -190,8 +190,7 @@ static const char *check_state(const saved_game_t *s, uint32_t first_line, uint3
   if (!s->state)
     return nullptr;
   game_snapshot_t st;
-  const char *why =
-      game_snapshot_read(s->state, s->state_size, s->game.seed, s->game.monsters, &st, line);
+  const char *why = saved_game_state(s, &st, line);
   const uint64_t most_turns =
       static_cast<uint64_t>(s->game.key_count) * (st.game.rules && st.game.rules->runs ? RUN_TURNS_MAX : 1);
   if (!why && st.game.rules->number != s->game.rules)
@@ -201,6 +200,20 @@ static const char *check_state(const saved_game_t *s, uint32_t first_line, uint3
   game_snapshot_free(&st);
   if (*line != 0)
     *line += first_line;
+  return why;
+}
+
+const char *saved_game_state(const saved_game_t *s, game_snapshot_t *st, uint32_t *line)
+{
+  dungeon_t first = {};
+  *line = 0;
+  if (s->level && saved_game_level(s, &first)) {
+    memset(st, 0, sizeof *st);
+    return "out of memory for its level"; /* read once already */
+  }
+  const char *why = game_snapshot_read(s->state, s->state_size, s->game.seed, s->game.monsters,
+                                       s->level ? &first : nullptr, st, line);
+  free_dungeon(&first);
   return why;
 }
 

@@ -38,6 +38,7 @@
 #include <cstdint>
 
 #include "dungeon.h"
+#include "game_snapshot.h"
 #include "recording.h"
 #include "util.h"
 
@@ -131,6 +132,11 @@ void saved_game_set_state(saved_game_t *s, char *state, size_t size);
 /* The level of a --load game, parsed into d (whose lists must not be
  * allocated); null on success, else what is wrong with it. */
 const char *saved_game_level(const saved_game_t *s, dungeon_t *d);
+
+/* Reads s's state into st (game_snapshot_read), as the state of s's game
+ * on its level; null on success, else what is wrong, with *line its line
+ * in the state. */
+const char *saved_game_state(const saved_game_t *s, game_snapshot_t *st, uint32_t *line);
 
 /* Releases what s holds and empties it; the recording's keys included. */
 void saved_game_free(saved_game_t *s);

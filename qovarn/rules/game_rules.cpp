@@ -971,7 +971,38 @@ static bool each_has_a_cell(const game_t *g)
   return true;
 }
 
-const char *game_resume_fault(const game_t *g)
+/* Whether the level's border is as the rules leave it: 255 all round on a
+ * level generated, as it began on first (the level a --load game began
+ * on, while it is still the game's level), since nothing digs the border. */
+static bool border_kept(const game_t *g, const dungeon_t *first)
+{
+  for (int y = 0; y < MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++) {
+      if (is_border(y, x) && g->d.hardness[y][x] != (first ? first->hardness[y][x] : UINT8_MAX))
+        return false;
+    }
+  }
+  return true;
+}
+
+/* Whether the counts can come of the turns: each staircase taken is a turn
+ * and a new level, and each kill is a turn, a move into a monster on a
+ * level that held it (at most monsters_wanted each, and on this one the
+ * dead). No monster starts beside the player, and the player moves first
+ * on a level, so the first turn that is no staircase is no kill either. */
+static bool counts_fit(const game_t *g)
+{
+  const uint64_t stairs = g->levels - 1;
+  uint64_t dead_here = 0;
+  for (uint32_t i = 0; i < g->monster_count; i++)
+    dead_here += g->monsters[i].alive == 0;
+  const uint64_t kill_turns = g->player_turns - stairs;
+  return g->depth != 0 && g->depth <= g->levels && stairs <= g->player_turns &&
+         (g->kills == 0 || g->kills < kill_turns) &&
+         g->kills <= stairs * g->monsters_wanted + dead_here;
+}
+
+const char *game_resume_fault(const game_t *g, const dungeon_t *first)
 {
   if (!g->rules)
     return "its rules are not known";
@@ -979,13 +1010,19 @@ const char *game_resume_fault(const game_t *g)
     return "its monsters asked for are not its game's";
   if (g->monster_count == 0 || g->monster_count > g->monster_capacity)
     return "it holds no monsters, or more than its game places";
-  /* One turn each at most: a kill, a staircase. */
-  if (g->depth == 0 || g->depth > g->levels || g->levels - 1 > g->player_turns ||
-      g->kills > g->player_turns)
+  if (g->levels == 0 || !counts_fit(g))
     return "its depth, levels, turns and kills do not fit together";
   if (!is_on_grid(g->pc.pos.y, g->pc.pos.x) || g->pc.pos.x != g->d.player_pos.x ||
       g->pc.pos.y != g->d.player_pos.y)
     return "the player is not on the level's player cell";
+  /* Still on the level it began on, first: its border as it was there, and
+   * the player where it began when not on open floor. */
+  const dungeon_t *on_first = g->levels == 1 ? first : nullptr;
+  if (!border_kept(g, on_first))
+    return "the level's border is opened";
+  if (!is_standing_cell(&g->d, g->pc.pos) &&
+      !(on_first && g->pc.pos.x == on_first->player_pos.x && g->pc.pos.y == on_first->player_pos.y))
+    return "the player stands on rock or on the border";
   if (g->pc.next_turn < 0 || g->pc.next_turn > TURN_REBASE_AT)
     return "the player's turn is out of range";
   uint32_t alive = 0;
@@ -1000,7 +1037,7 @@ const char *game_resume_fault(const game_t *g)
     return "two characters stand on one cell";
   if (memchr(g->message, '\0', sizeof g->message) == nullptr)
     return "its message is too long";
-  if (!random_state_is_whole(&g->random))
+  if (!random_state_goes_on(&g->random))
     return "its random generator's state is damaged";
   return nullptr;
 }

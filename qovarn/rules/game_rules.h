@@ -207,8 +207,17 @@ void game_end(game_t *g);
  * monsters' pos, speed, next_turn and alive with their characteristics
  * and last_seen, monster_capacity, monsters_wanted, depth, player_turns,
  * kills, levels, message, rules, seed and random; nothing else is read.
- * The per-command fields (events, disturbed, glimpsed) start afresh. */
-const char *game_resume_fault(const game_t *g);
+ * The per-command fields (events, disturbed, glimpsed) start afresh.
+ * first is the level the game began on when it came from the save file
+ * (--load), null for a level generated: on it alone may the border be
+ * other than 255 all round, as it was there, and the player stand where
+ * it began though that is rock or the border. Refused is what the rules
+ * cannot reach: characters on rock or the border, or on one cell; a
+ * border opened; counts that turns cannot give (a depth past the levels
+ * entered, more kills than the turns that were no staircase and no first
+ * turn, or than the monsters of the levels entered); a generator that
+ * cannot go on (random_state_goes_on). */
+const char *game_resume_fault(const game_t *g, const dungeon_t *first);
 
 /* Goes on with the game whose records game_resume_fault passed: links the
  * characters to their data, the level and the turn queue, and fills what
