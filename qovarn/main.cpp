@@ -84,18 +84,29 @@ static void run(const options_t *o, session_failures_t *failed)
 {
   char error[ERROR_SIZE];
   bool ok = true;
-  if (o->help)
+  switch (o->action) {
+  case ACTION_HELP:
     fputs(USAGE, stdout);
-  else if (o->version)
+    break;
+  case ACTION_VERSION:
     printf("qovarn %s\n", QOVARN_VERSION);
-  else if (o->scores)
+    break;
+  case ACTION_SCORES:
     ok = print_scores(error, sizeof error);
-  else if (o->discard)
+    break;
+  case ACTION_DISCARD:
     ok = discard_saved_game(error, sizeof error);
-  else if (o->export_path)
+    break;
+  case ACTION_PAGE:
     ok = write_page(o, error, sizeof error);
-  else
+    break;
+  case ACTION_RESUME:
+  case ACTION_PLAY:
+  case ACTION_CHECK:
+  case ACTION_REPLAY:
     session_play(o, failed);
+    break;
+  }
   if (!ok)
     session_failure_add(failed, error);
 }

@@ -157,6 +157,10 @@ static bool check_from_recording(const options_t *o, const char *option, char *e
   return false;
 }
 
+/* The actions the command line names, each asked for or not; which one
+ * is done is chosen once all are read. */
+typedef bool actions_given_t[ACTION_VERSION + 1];
+
 static bool check_discard(const options_t *o, char *error, size_t size)
 {
   const char *clash = options_new_game(o);
@@ -168,38 +172,59 @@ static bool check_discard(const options_t *o, char *error, size_t size)
 
 /* --check goes with a saved game's resuming alone: a game it starts, a
  * replay or a page, or --discard, is none. */
-static bool check_check(const options_t *o, char *error, size_t size)
+static bool check_check(const options_t *o, const actions_given_t given, char *error, size_t size)
 {
   const char *clash = options_new_game(o);
   if (!clash)
-    clash = o->export_path ? "--export-html" : o->discard ? "--discard" : nullptr;
+    clash = o->export_path ? "--export-html" : given[ACTION_DISCARD] ? "--discard" : nullptr;
   if (!clash)
     return true;
   snprintf(error, size, "--check checks the saved game as it resumes and refuses %s", clash);
   return false;
 }
 
-/* The options that only switch something on, and the field each sets. */
+/* The options that only switch something on: the field of o each sets,
+ * or, when it has none, the action it asks for. */
 struct flag_option {
   const char *name;
   bool options_t::*field;
+  action_t action;
 };
 static constexpr flag_option FLAGS[] = {
-    {"--help", &options_t::help},       {"-h", &options_t::help},
-    {"--version", &options_t::version}, {"--scores", &options_t::scores},
-    {"--reveal", &options_t::reveal},   {"--discard", &options_t::discard},
-    {"--load", &options_t::load},       {"--save", &options_t::save},
-    {"--check", &options_t::check},     {"--overwrite", &options_t::overwrite},
+    {"--help", nullptr, ACTION_HELP},
+    {"-h", nullptr, ACTION_HELP},
+    {"--version", nullptr, ACTION_VERSION},
+    {"--scores", nullptr, ACTION_SCORES},
+    {"--reveal", &options_t::reveal, ACTION_RESUME},
+    {"--discard", nullptr, ACTION_DISCARD},
+    {"--load", &options_t::load, ACTION_RESUME},
+    {"--save", &options_t::save, ACTION_RESUME},
+    {"--check", nullptr, ACTION_CHECK},
+    {"--overwrite", &options_t::overwrite, ACTION_RESUME},
 };
 
-/* The field of o that the flag a sets; null when a is no flag. */
-static bool *flag_named(options_t *o, const char *a)
+/* What the flag a sets, in o or in given; null when a is no flag. */
+static bool *flag_named(options_t *o, actions_given_t given, const char *a)
 {
   for (const flag_option &f : FLAGS) {
     if (strcmp(a, f.name) == 0)
-      return &(o->*f.field);
+      return f.field ? &(o->*f.field) : &given[f.action];
   }
   return nullptr;
+}
+
+/* The action done of those given, the first in this order. */
+static constexpr action_t ACTION_ORDER[] = {ACTION_HELP,    ACTION_VERSION, ACTION_SCORES,
+                                            ACTION_DISCARD, ACTION_PAGE,    ACTION_REPLAY,
+                                            ACTION_CHECK,   ACTION_PLAY};
+
+static action_t chosen_action(const actions_given_t given)
+{
+  for (const action_t a : ACTION_ORDER) {
+    if (given[a])
+      return a;
+  }
+  return ACTION_RESUME;
 }
 
 /* Reads the option that takes a value at argv[*i] into o; false, with
@@ -233,9 +258,10 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
 {
   *o = {};
   o->monsters = DEFAULT_MONSTERS;
+  actions_given_t given = {};
   for (int i = 1; i < argc; i++) {
     const argument_t a = read_argument(argv[i]);
-    bool *flag = flag_named(o, a.name);
+    bool *flag = flag_named(o, given, a.name);
     const bool shade = strcmp(a.name, "--light") == 0 || strcmp(a.name, "--dark") == 0;
     if ((flag || shade) && a.attached) {
       snprintf(error, size, "%s takes no value (see --help)", a.name);
@@ -244,8 +270,7 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
     if (flag) {
       *flag = true;
     } else if (shade) {
-      o->light = a.name[2] == 'l';
-      o->dark = !o->light;
+      o->background = a.name[2] == 'l' ? BACKGROUND_GIVEN_LIGHT : BACKGROUND_GIVEN_DARK;
     } else if (!value_option(&a, argc, argv, &i, o, error, size)) {
       return false;
     }
@@ -254,11 +279,17 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
     snprintf(error, size, "--overwrite only goes with --record (see --help)");
     return false;
   }
-  if (o->discard && !check_discard(o, error, size))
+  if (given[ACTION_DISCARD] && !check_discard(o, error, size))
     return false;
-  if (o->check && !check_check(o, error, size))
+  if (given[ACTION_CHECK] && !check_check(o, given, error, size))
     return false;
-  if (o->export_path)
-    return check_from_recording(o, "--export-html", error, size);
-  return !o->replay_path || check_from_recording(o, "--replay", error, size);
+  if (o->export_path && !check_from_recording(o, "--export-html", error, size))
+    return false;
+  if (!o->export_path && o->replay_path && !check_from_recording(o, "--replay", error, size))
+    return false;
+  given[ACTION_PAGE] = o->export_path != nullptr;
+  given[ACTION_REPLAY] = o->replay_path != nullptr;
+  given[ACTION_PLAY] = game_option(o) != nullptr;
+  o->action = chosen_action(given);
+  return true;
 }

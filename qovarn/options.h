@@ -9,13 +9,30 @@
 
 #include "util.h"
 
+/* The one thing a run does; when the command line names several, the
+ * first of help, version, scores, discard, page, replay and check. */
+typedef enum action {
+  ACTION_RESUME,  /* the saved game, or a new game when none waits */
+  ACTION_PLAY,    /* a new game, as the options shape it */
+  ACTION_CHECK,   /* the saved game, once its keys are seen to lead to its state */
+  ACTION_REPLAY,  /* the recording replay_path played back on the screen */
+  ACTION_PAGE,    /* the recording export_path made the web page page_path */
+  ACTION_SCORES,  /* print the scores table */
+  ACTION_DISCARD, /* remove the saved game */
+  ACTION_HELP,    /* print the usage */
+  ACTION_VERSION  /* print the version */
+} action_t;
+
+/* The terminal's background as the command line gives it. */
+typedef enum background_choice {
+  BACKGROUND_DETECTED,    /* neither given: what the terminal answers, else COLORFGBG */
+  BACKGROUND_GIVEN_LIGHT, /* --light, the later of it and --dark */
+  BACKGROUND_GIVEN_DARK   /* --dark, the later of it and --light */
+} background_choice_t;
+
 /* What the command line asks for; the paths point into argv. */
 typedef struct options {
-  bool help;
-  bool version;
-  bool scores;  /* print the scores table and exit */
-  bool discard; /* remove the saved game and exit */
-  bool check;   /* resume the saved game once its keys are seen to lead to its state */
+  action_t action;
   bool load;
   bool save;
   bool reveal;     /* draw the whole level, not only what the player has seen */
@@ -28,8 +45,7 @@ typedef struct options {
   const char *replay_path; /* null when not replaying */
   const char *export_path; /* the recording to make a web page of; null when none */
   const char *page_path;   /* where that page goes */
-  bool light;              /* --light, the later of it and --dark */
-  bool dark;               /* --dark, the later of it and --light */
+  background_choice_t background;
 } options_t;
 
 QOVARN_BEGIN_C

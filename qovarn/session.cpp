@@ -590,7 +590,7 @@ static bool find_saved_game(const options_t *o, session_t *s, char *error, size_
     snprintf(error + used, size - used, "; qovarn --discard removes it");
     return false;
   }
-  if (found == SAVED_GAME_NONE && o->check) {
+  if (found == SAVED_GAME_NONE && o->action == ACTION_CHECK) {
     snprintf(error, size, "there is no saved game in %s to check", shown_text(s->save_path));
     return false;
   }
@@ -828,7 +828,7 @@ static bool prepare(const options_t *o, session_t *s, char *error, size_t size)
   if (s->began != BEGAN_REPLAY && (!scores_path(s->scores, sizeof s->scores, error, size) ||
                                    !scores_check(s->scores, error, size)))
     return false;
-  if (s->began == BEGAN_RESUMED && !resume_game(s, o->reveal, o->check, error, size))
+  if (s->began == BEGAN_RESUMED && !resume_game(s, o->reveal, o->action == ACTION_CHECK, error, size))
     return false;
   if (!terminal_is_usable(SCREEN_WIDTH, SCREEN_HEIGHT, error, size))
     return false;
@@ -850,8 +850,8 @@ static bool prepare(const options_t *o, session_t *s, char *error, size_t size)
  * inherited from another (a shell started in one and carried to another). */
 static background_t terminal_background(const options_t *o)
 {
-  if (o->light || o->dark)
-    return o->light ? BACKGROUND_LIGHT : BACKGROUND_DARK;
+  if (o->background != BACKGROUND_DETECTED)
+    return o->background == BACKGROUND_GIVEN_LIGHT ? BACKGROUND_LIGHT : BACKGROUND_DARK;
   char answer[64];
   const size_t length = terminal_ask_background(answer, sizeof answer, BACKGROUND_QUERY_MS);
   const background_t answered = background_from_answer(answer, length);

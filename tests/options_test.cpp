@@ -36,7 +36,8 @@ TEST(Options, ReadsEachOption)
     bool seed_given;
     uint32_t seed; /* checked when given */
     uint32_t monsters;
-    bool load, save, help, version;
+    bool load, save;
+    action_t action;
     const char *record_path;
     const char *replay_path;
     const char *export_path = nullptr;
@@ -50,8 +51,7 @@ TEST(Options, ReadsEachOption)
        DEFAULT_MONSTERS,
        false,
        false,
-       false,
-       false,
+       ACTION_RESUME,
        nullptr,
        nullptr},
       {"every option but --replay, the numbers at their limits",
@@ -62,8 +62,7 @@ TEST(Options, ReadsEachOption)
        0,
        true,
        true,
-       true,
-       true,
+       ACTION_HELP,
        "r.txt",
        nullptr},
       {"the short help",
@@ -73,8 +72,7 @@ TEST(Options, ReadsEachOption)
        DEFAULT_MONSTERS,
        false,
        false,
-       true,
-       false,
+       ACTION_HELP,
        nullptr,
        nullptr},
       {"a replay",
@@ -84,8 +82,7 @@ TEST(Options, ReadsEachOption)
        DEFAULT_MONSTERS,
        false,
        false,
-       false,
-       false,
+       ACTION_REPLAY,
        nullptr,
        "game.txt"},
       {"a page of a recording, its two paths in order",
@@ -95,8 +92,7 @@ TEST(Options, ReadsEachOption)
        DEFAULT_MONSTERS,
        false,
        false,
-       false,
-       false,
+       ACTION_PAGE,
        nullptr,
        nullptr,
        "game.txt",
@@ -115,8 +111,7 @@ TEST(Options, ReadsEachOption)
     EXPECT_EQ(o.monsters, r.monsters);
     EXPECT_EQ(o.load, r.load);
     EXPECT_EQ(o.save, r.save);
-    EXPECT_EQ(o.help, r.help);
-    EXPECT_EQ(o.version, r.version);
+    EXPECT_EQ(o.action, r.action);
     EXPECT_STREQ(o.record_path, r.record_path);
     EXPECT_STREQ(o.replay_path, r.replay_path);
     EXPECT_STREQ(o.export_path, r.export_path);
@@ -129,15 +124,15 @@ TEST(Options, TheLaterOfLightAndDarkCounts)
   struct Row {
     const char *name;
     std::vector<std::string> args;
-    bool light, dark;
+    background_choice_t background;
   };
   const Row rows[] = {
-      {"neither", {}, false, false},
-      {"light", {"--light"}, true, false},
-      {"dark", {"--dark"}, false, true},
-      {"light, then dark", {"--light", "--seed", "1", "--dark"}, false, true},
-      {"dark, then light", {"--dark", "--light"}, true, false},
-      {"with a replay", {"--replay", "game.rec", "--light"}, true, false},
+      {"neither", {}, BACKGROUND_DETECTED},
+      {"light", {"--light"}, BACKGROUND_GIVEN_LIGHT},
+      {"dark", {"--dark"}, BACKGROUND_GIVEN_DARK},
+      {"light, then dark", {"--light", "--seed", "1", "--dark"}, BACKGROUND_GIVEN_DARK},
+      {"dark, then light", {"--dark", "--light"}, BACKGROUND_GIVEN_LIGHT},
+      {"with a replay", {"--replay", "game.rec", "--light"}, BACKGROUND_GIVEN_LIGHT},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -145,8 +140,7 @@ TEST(Options, TheLaterOfLightAndDarkCounts)
     options_t o;
     char error[256];
     ASSERT_TRUE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error)) << error;
-    EXPECT_EQ(o.light, r.light);
-    EXPECT_EQ(o.dark, r.dark);
+    EXPECT_EQ(o.background, r.background);
   }
 }
 
@@ -295,11 +289,38 @@ TEST(Options, NamesTheFirstOptionThatStartsAnotherGame)
     ASSERT_TRUE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error)) << error;
     EXPECT_STREQ(options_new_game(&o), r.option);
   }
-  Args both({"--scores", "--discard"});
-  options_t o;
-  char error[256] = "";
-  ASSERT_TRUE(parse_options(both.argc(), both.argv.data(), &o, error, sizeof error));
-  EXPECT_TRUE(o.scores && o.discard);
+}
+
+TEST(Options, OneActionIsDoneTheFirstOfThoseGiven)
+{
+  /* help, version, scores, discard, page, replay, check, in that order;
+   * a new game when an option shapes one, else the saved game resumed. */
+  struct Row {
+    std::vector<std::string> args;
+    action_t action;
+  };
+  const Row rows[] = {
+      {{}, ACTION_RESUME},
+      {{"--reveal", "--dark"}, ACTION_RESUME},
+      {{"--seed", "3"}, ACTION_PLAY},
+      {{"--record", "r", "--overwrite"}, ACTION_PLAY},
+      {{"--check", "--reveal"}, ACTION_CHECK},
+      {{"--replay", "r", "--reveal"}, ACTION_REPLAY},
+      {{"--export-html", "r", "p", "--reveal"}, ACTION_PAGE},
+      {{"--export-html", "r", "p", "--discard"}, ACTION_DISCARD},
+      {{"--discard", "--scores"}, ACTION_SCORES},
+      {{"--replay", "r", "--scores"}, ACTION_SCORES},
+      {{"--seed", "3", "--scores", "--version"}, ACTION_VERSION},
+      {{"--version", "-h", "--check"}, ACTION_HELP},
+  };
+  for (const Row &r : rows) {
+    Args a(r.args);
+    SCOPED_TRACE(r.args.empty() ? "no options" : r.args[0] + " " + r.args.back());
+    options_t o;
+    char error[256] = "";
+    ASSERT_TRUE(parse_options(a.argc(), a.argv.data(), &o, error, sizeof error)) << error;
+    EXPECT_EQ(o.action, r.action);
+  }
 }
 
 } // namespace
