@@ -44,7 +44,7 @@ function(qovarn_module_library module)
   add_library(${lib} STATIC $<TARGET_OBJECTS:${module}>)
   set_target_properties(${lib} PROPERTIES EXPORT_NAME ${module})
   target_include_directories(${lib} PUBLIC
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/game>
+    $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/game/include/${module}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${lib} PUBLIC core)
   if(M_CURSES)

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "draw_dungeon.h"
-#include "keys.h"
+#include "key_sequences.h"
 #include "screen_place.h"
 #include "terminal.h"
 
