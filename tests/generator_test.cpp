@@ -449,4 +449,26 @@ TEST(Generator, EveryLevelMeetsTheInvariantsAndRepeatsForItsSeed)
   }
 }
 
+/* From the leanest generator states a game takes (a table all zeros but
+ * for one word with one of its two lowest bits set), a level is made as
+ * from any seed: every redraw ends. */
+TEST(Generator, FromTheLeanestStateAGameTakesALevelIsMade)
+{
+  for (int word = 1; word < RANDOM_STATE_WORDS; word += 3) {
+    for (int32_t low : {1, 2, 3}) {
+      SCOPED_TRACE("word " + std::to_string(word) + " " + std::to_string(low));
+      random_state_t r;
+      random_seed(&r, 1);
+      for (int i = 1; i < RANDOM_STATE_WORDS; i++)
+        r.words[i] = i == word ? low : 0;
+      ASSERT_TRUE(random_state_goes_on(&r));
+      random_use(&r);
+      OwnedLevel level;
+      gen_random_dungeon(&level.d);
+      EXPECT_EQ(broken_invariant(level.d), "");
+      srand(1); /* off r, which goes away */
+    }
+  }
+}
+
 } // namespace

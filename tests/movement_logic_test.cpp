@@ -385,3 +385,48 @@ TEST(MonsterMove, SmartMoveDescendsAndBreaksTies)
 }
 
 } // namespace
+
+namespace {
+
+/* The leanest generator states a game takes: a table all zeros but for one
+ * word with one of its two lowest bits set. From each, a random step finds
+ * the one cell of its window it may take, however the window is cut by
+ * the border: the redraw ends. */
+TEST(MonsterMove, FromTheLeanestStateAGameTakesTheRedrawEnds)
+{
+  struct Window {
+    const char *name;
+    position_t pos;
+    position_t only; /* the one open cell but its own */
+  } windows[] = {
+      {"top-left corner", at(1, 1), at(2, 2)},
+      {"left column", at(1, 10), at(2, 10)},
+      {"bottom row", at(40, 19), at(41, 18)},
+      {"rock but one cell", at(20, 10), at(19, 9)},
+  };
+  for (int word = 1; word < RANDOM_STATE_WORDS; word += 5) {
+    for (int32_t low : {1, 2, 3}) {
+      random_state_t r;
+      random_seed(&r, 1);
+      for (int i = 1; i < RANDOM_STATE_WORDS; i++)
+        r.words[i] = i == word ? low : 0;
+      ASSERT_TRUE(random_state_goes_on(&r));
+      random_use(&r);
+      for (const Window &w : windows) {
+        SCOPED_TRACE(std::string(w.name) + ", word " + std::to_string(word) + " " +
+                     std::to_string(low));
+        Level level;
+        level.open(w.pos.x, w.pos.y, w.pos.x, w.pos.y).open(w.only.x, w.only.y, w.only.x, w.only.y);
+        for (uint32_t bits : {0u, static_cast<uint32_t>(NPC_TUNNEL)}) {
+          Monster dumb(bits, w.pos, w.pos);
+          const position_t got = monster_move(&level.d, &dumb.c);
+          if (!bits)
+            expect_cell(got, w.only);
+        }
+      }
+      srand(1); /* off r, which goes away */
+    }
+  }
+}
+
+} // namespace
