@@ -62,6 +62,9 @@ static_assert(REPLAY_MARK_SIZE <= VIEW_MARK_SIZE, "the replay's mark fits the st
  * view meanwhile. */
 static constexpr int END_QUIET_MS = 300;
 
+/* After a signal's save, the most seconds the program takes to end. */
+static constexpr unsigned END_WITHIN_S = 1;
+
 /* What next_key gives when the game must be saved and the program end:
  * an ending signal came, or the terminal's input is gone. No key has this
  * code. */
@@ -114,6 +117,11 @@ typedef struct session {
   saved_game_file_t own;   /* the file resumed: the one saved game it may replace or remove */
   play_lock_t lock;        /* held while the game resumed is played; fd -1 when not */
   bool keys_lost;          /* a key could not be kept, so the game can no longer be saved */
+  /* The game's state laid out before the key under way, and its keys
+   * then: what a save holds when a stop cuts that key's command short. */
+  char *before;
+  size_t before_size;
+  uint32_t keys_before;
   bool save_written;       /* the last save worked: saved_in holds the game as it ends */
   char saved_in[PATH_MAX]; /* save_path, or a name beside it when another game has that */
   bool scored;             /* the game is over and table holds its score */
@@ -341,7 +349,12 @@ static bool write_saved_game(session_t *s, bool stop, char *why, size_t size)
     errno = 0;
     return false;
   }
-  if (!keep_state(s)) {
+  if (s->game.cut && s->before) {
+    /* The game as it was before the key whose command the stop cut. */
+    s->save.game.key_count = s->keys_before;
+    saved_game_set_state(&s->save, s->before, s->before_size);
+    s->before = nullptr;
+  } else if (s->game.cut || !keep_state(s)) {
     snprintf(why, size, "out of memory");
     errno = ENOMEM;
     return false;
@@ -416,6 +429,12 @@ static void end_game(session_t *s)
  * of a saved game played through to resume it. */
 static void take_key(session_t *s, int key, bool keep)
 {
+  if (keep) {
+    free(s->before);
+    s->before = nullptr;
+    s->keys_before = s->save.game.key_count;
+    lay_out_state(&s->game, &s->view, &s->log, &s->before, &s->before_size);
+  }
   if (keep && !s->keys_lost && !saved_game_add_key(&s->save, key))
     s->keys_lost = true;
   view_command(&s->view, &s->game, key);
@@ -432,6 +451,16 @@ static bool replay_damaged(session_t *s, uint32_t used)
   if (!recording_keys_fit(&s->replay, used, s->game.state == GAME_PLAYING, s->replay_path, why,
                           sizeof why))
     session_failure_add(s->failed, why);
+  return true;
+}
+
+/* Once the game is saved for good: after a signal, the program ends
+ * within END_WITHIN_S however the terminal takes being given back. True,
+ * for play to stop. */
+static bool end_soon(const session_t *s)
+{
+  if (s->ended == ENDED_STOPPED && terminal_stopping_signal() != 0)
+    terminal_end_within(END_WITHIN_S);
   return true;
 }
 
@@ -472,7 +501,7 @@ static bool play(session_t *s)
     }
     if (!replay && (key == SAVE_KEY || key == STOP_KEY)) {
       if (save_game(s, key == STOP_KEY))
-        return true;
+        return end_soon(s);
       continue;
     }
     if (!replay && (key = screen_key(key, v, g, &s->log)) == NO_KEY) {
@@ -486,6 +515,13 @@ static bool play(session_t *s)
     if (record && game_key)
       recording_add_key(record, key);
     take_key(s, key, !replay && game_key);
+    /* A signal during the key, which did not end the game: its save comes
+     * first, before anything is drawn, which a terminal that takes no
+     * output could hold up. */
+    if (!replay && terminal_stopping_signal() != 0 && g->state == GAME_PLAYING) {
+      save_game(s, true);
+      return end_soon(s);
+    }
     if (was_recording && record->error != 0)
       note_recording_stopped(s);
     /* Keys typed before the player could see what disturbed the game
@@ -886,7 +922,7 @@ static bool play_on_screen(session_t *s, const options_t *o, char *error, size_t
     return false;
   }
   if (s->began != BEGAN_REPLAY)
-    terminal_defer_signals();
+    terminal_defer_signals(game_stop_flag());
   const background_t background = terminal_background(o);
   init_screen();
   bool played = screen_place_start();
@@ -920,6 +956,7 @@ static void release(session_t *s)
   game_end(&s->game);
   recording_free(&s->replay);
   saved_game_free(&s->save);
+  free(s->before);
   bool recorded = true;
   if (s->record &&
       (s->ended == ENDED_NOT_PLAYED || s->ended == ENDED_SAVED || s->ended == ENDED_STOPPED)) {

@@ -417,6 +417,28 @@ TEST(SavedGames, AGameSavedAndResumedIsTheGameOfATwinThatNeverStopped)
   }
 }
 
+/* A signal while a long command plays (a long rest among hundreds of
+ * monsters) ends the game at once, saved as it was after its last whole
+ * key, before the one under way when that was cut short: --check, which
+ * plays the saved keys through, finds the state they lead to. */
+TEST(SavedGames, ASignalDuringALongCommandSavesTheGameAsItStoodAndEnds)
+{
+  TempDir dir;
+  {
+    QovarnPane t(dir, "--seed 5 --monsters 1000");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    t.send_keys({"R"});
+    t.send_signal(SIGTERM);
+    EXPECT_EQ(t.wait_for_exit(), 128 + SIGTERM) << t.error_output();
+    EXPECT_TRUE(t.settings_kept());
+  }
+  ASSERT_TRUE(std::filesystem::exists(save_file_of(dir)));
+  QovarnPane t(dir, "--check");
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map))) << t.error_output();
+  t.send_keys({"Q", "y"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+}
+
 /* A game deep down: seed's game walked to the down staircases, resting
  * between runs, until it stands at depth 3 with rock dug (or worn) on the
  * level, a few keys on. Its keys, and its screens after the

@@ -1254,6 +1254,27 @@ TEST(Signals, EachGivesTheTerminalBackAndEndsTheProgramAsKilledByIt)
   }
 }
 
+/* Ctrl-S stops no output of the game, which takes it as a key meaning
+ * nothing: the game goes on drawing, and a signal then saves it and ends
+ * it as any other time. The terminal's flow control is back afterwards. */
+TEST(Signals, CtrlSStopsNothingAndASignalAfterItSavesTheGame)
+{
+  TempDir dir;
+  QovarnPane t(dir, "--seed 2027 --monsters 8");
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  t.send_keys({"C-s", "?"});
+  const Screen help = t.wait_for([](const Screen &now) { return !shows_map(now); });
+  ASSERT_FALSE(shows_map(help)) << "the help never came:\n" << show(help);
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+  t.send_keys({"C-s"});
+  t.send_signal(SIGTERM);
+  EXPECT_EQ(t.wait_for_exit(), 128 + SIGTERM) << t.error_output();
+  EXPECT_TRUE(t.settings_kept());
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/.qovarn/game"));
+  t.send_keys({"C-q"}); /* should the shell's output be stopped after all */
+}
+
 TEST(Signals, AReplayOrAnEndedGameEndsAtOnceAndSavesNothing)
 {
   /* The replay takes minutes: only the signal ends it within the wait. */

@@ -1101,3 +1101,28 @@ TEST(Resume, OnlyWhatTheRulesCanReachIsTakenUp)
   }
   game_end(&g);
 }
+
+/* A stop cuts every command short before the next monster's turn, however
+ * long the command would run; without one, nothing is cut. */
+TEST(Stop, ACommandStopsBeforeTheNextMonstersTurn)
+{
+  for (command_t c : {COMMAND_REST_LONG, COMMAND_RUN_EAST, COMMAND_REST}) {
+    SCOPED_TRACE(c);
+    game_t g;
+    ASSERT_TRUE(game_start(&g, 11, MAX_MONSTERS, false));
+    game_command(&g, COMMAND_REST);
+    EXPECT_FALSE(g.cut);
+    const uint32_t turns = g.player_turns;
+    std::vector<int32_t> clocks;
+    for (uint32_t i = 0; i < g.monster_count; i++)
+      clocks.push_back(g.monsters[i].next_turn);
+    *game_stop_flag() = 1;
+    game_command(&g, c);
+    *game_stop_flag() = 0;
+    EXPECT_TRUE(g.cut);
+    EXPECT_LE(g.player_turns, turns + 1);
+    for (uint32_t i = 0; i < g.monster_count; i++)
+      EXPECT_EQ(g.monsters[i].next_turn, clocks[i]) << "monster " << i << " took a turn";
+    game_end(&g);
+  }
+}

@@ -734,6 +734,21 @@ static void glimpse(game_t *g)
 
 /* One turn of the player's: cmd, then, when it took time, the monsters
  * until the player is next. True when it took time. */
+/* Set from outside, even from a signal handler: see game_stop_flag. */
+static volatile sig_atomic_t stop_asked;
+
+volatile sig_atomic_t *game_stop_flag(void)
+{
+  return &stop_asked;
+}
+
+/* Whether the command under way is to stop now; it is cut then. */
+static bool cut_short(game_t *g)
+{
+  g->cut = g->cut || stop_asked != 0;
+  return g->cut;
+}
+
 static bool take_turn(game_t *g, command_t cmd)
 {
   in_view_t before;
@@ -744,7 +759,8 @@ static bool take_turn(game_t *g, command_t cmd)
   g->player_turns++;
   turn_take(&g->turns); /* the player, whose turn it was */
   turn_again(&g->turns, &g->pc);
-  for (character_t *c; g->state == GAME_PLAYING && (c = turn_peek(&g->turns)) != &g->pc;) {
+  for (character_t *c;
+       g->state == GAME_PLAYING && !cut_short(g) && (c = turn_peek(&g->turns)) != &g->pc;) {
     turn_take(&g->turns);
     game_apply_wish(g, c, monster_move(&g->d, c));
     turn_again(&g->turns, c);
@@ -786,7 +802,7 @@ static void run(game_t *g, command_t cmd)
   const int dx = STEP_X[cmd - COMMAND_RUN_NORTHWEST];
   const int dy = STEP_Y[cmd - COMMAND_RUN_NORTHWEST];
   uint32_t beside = 0;
-  for (uint32_t turn = 0; turn < RUN_TURNS_MAX && g->state == GAME_PLAYING; turn++) {
+  for (uint32_t turn = 0; turn < RUN_TURNS_MAX && g->state == GAME_PLAYING && !g->cut; turn++) {
     if (turn > 0 && !run_goes_on(g, dx, dy))
       return;
     if (!take_turn(g, move))
@@ -801,7 +817,7 @@ static void run(game_t *g, command_t cmd)
 
 static void rest_long(game_t *g)
 {
-  for (uint32_t turn = 0; turn < RUN_TURNS_MAX && g->state == GAME_PLAYING; turn++) {
+  for (uint32_t turn = 0; turn < RUN_TURNS_MAX && g->state == GAME_PLAYING && !g->cut; turn++) {
     if (turn > 0 && (g->disturbed || monster_noticed(g)))
       return;
     take_turn(g, COMMAND_REST);
@@ -894,6 +910,7 @@ void game_command(game_t *g, command_t cmd)
   g->message[0] = '\0';
   g->events = {};
   g->disturbed = false;
+  g->cut = false;
   memset(g->glimpsed, 0, sizeof g->glimpsed);
   const uint32_t levels = g->levels;
   const uint32_t left = g->monsters_alive;

@@ -8,6 +8,7 @@
  * what this module leaves in the record; the tests drive it directly.
  */
 
+#include <csignal>
 #include <cstddef>
 
 #include "dungeon.h"
@@ -143,9 +144,20 @@ typedef struct game {
    * that a run remembers what it passed; like dirty, for the screen, and
    * no part of the game's state. */
   uint8_t glimpsed[MAP_HEIGHT][MAP_WIDTH];
+  /* A stop (game_stop_flag) cut the last command short, between two
+   * monsters' turns: the records are no game between two commands any
+   * more, only to be ended. */
+  bool cut;
 } game_t;
 
 QOVARN_BEGIN_C
+
+/* The flag that stops every command under way: set (from a signal
+ * handler, say), a command stops before its next monster's turn and sets
+ * cut, so that a game that must end now never waits for a long command
+ * (a run, a long rest, a level full of smart monsters). Clear it to play
+ * on. */
+volatile sig_atomic_t *game_stop_flag(void);
 
 /* Starts a game under the rules of version rules, one rules_version_find
  * knows: seeds the game's generator with seed (the series srand gives),

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "draw_dungeon.h"
@@ -59,6 +60,12 @@ void keyboard_start(void)
       define_key(sequence, key);
   }
   set_escdelay(ESCAPE_WAIT_MS);
+  struct termios modes;
+  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0)
+      def_prog_mode(); /* curses's own modes for the game, kept over a suspend */
+  }
 }
 
 /* The rest of an escape sequence after its ESC, read whole: each code must

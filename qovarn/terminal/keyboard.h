@@ -18,7 +18,11 @@ QOVARN_BEGIN_C
 
 /* Teaches curses, once it has started, every sequence key_sequence lists,
  * in place of what the terminal type binds it to, and has it wait
- * ESCAPE_WAIT_MS after ESC. */
+ * ESCAPE_WAIT_MS after ESC. Turns the terminal's flow control off (IXON,
+ * IXOFF) for as long as curses has the terminal: Ctrl-S then never stops
+ * the game's output, so that nothing the game draws can hold it up
+ * before a signal's save, and comes in as a key like any other. The
+ * modes are put back as they were when the terminal is given back. */
 void keyboard_start(void);
 
 /* True when the terminal holds the whole screen, or its size is unknown. */

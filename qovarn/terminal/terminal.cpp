@@ -45,6 +45,8 @@ static bool guarded;
 
 /* The first ending signal while they are deferred; 0 before any. */
 static volatile sig_atomic_t stopping;
+/* Set with it, for whoever watches: see terminal_defer_signals. */
+static volatile sig_atomic_t *stopping_too;
 
 /* Room for the answers to the background query and keys typed with them;
  * real answers take about 30 bytes each. */
@@ -202,8 +204,38 @@ void terminal_unguard(void)
  * nothing. The four are blocked while it runs, so it runs alone. */
 static void mark_signal(int sig)
 {
-  if (stopping == 0)
-    stopping = sig;
+  if (stopping != 0)
+    return;
+  stopping = sig;
+  if (stopping_too)
+    *stopping_too = 1;
+}
+
+/* The end of the program by the signal marked, with the terminal's modes
+ * put back at once: its output is not waited for, which may never drain. */
+static void end_now(int)
+{
+  tcsetattr(STDOUT_FILENO, TCSANOW, &saved_modes);
+  const int sig = stopping != 0 ? static_cast<int>(stopping) : SIGTERM;
+  struct sigaction plain = {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  sigaction(sig, &plain, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+  _exit(128 + sig); /* not reached */
+}
+
+void terminal_end_within(unsigned seconds)
+{
+  struct sigaction alarm_action = {};
+  alarm_action.sa_handler = end_now;
+  sigemptyset(&alarm_action.sa_mask);
+  sigaction(SIGALRM, &alarm_action, nullptr);
+  alarm(seconds);
 }
 
 /* Sets action for each of the four signals that was not ignored when the
@@ -224,10 +256,11 @@ static void set_ending_actions(const struct sigaction &action)
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-void terminal_defer_signals(void)
+void terminal_defer_signals(volatile sig_atomic_t *also)
 {
   if (!guarded)
     return;
+  stopping_too = also;
   struct sigaction mark = {};
   mark.sa_handler = mark_signal;
   /* A call the signal interrupts goes on (a lock being waited for, a

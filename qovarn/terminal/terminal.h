@@ -8,6 +8,7 @@
  * signal ends the game.
  */
 
+#include <csignal>
 #include <cstddef>
 
 #include "util.h"
@@ -54,9 +55,16 @@ void terminal_unguard(void);
  * interrupt go on. Later signals of the four add nothing: the first is the
  * one the program ends by, and nothing a second one does can cut the save
  * short. Call it after terminal_guard; a signal ignored when the program
- * started stays ignored.
+ * started stays ignored. The first also sets *also, when it is not null,
+ * so that a long computation that watches it can stop.
  */
-void terminal_defer_signals(void);
+void terminal_defer_signals(volatile sig_atomic_t *also);
+
+/* After a signal's save: the program is to end as that signal would have
+ * within seconds, even should giving the terminal back never end (a
+ * terminal that takes no more output). Past then, the terminal's modes
+ * are put back without waiting for its output, and the signal ends it. */
+void terminal_end_within(unsigned seconds);
 
 /* The four signals end the program again at once, as terminal_guard has
  * it. A signal marked meanwhile stays marked, and one that comes while
