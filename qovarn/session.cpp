@@ -62,6 +62,13 @@ static_assert(REPLAY_MARK_SIZE <= VIEW_MARK_SIZE, "the replay's mark fits the st
  * view meanwhile. */
 static constexpr int END_QUIET_MS = 300;
 
+/* What the player is told once the game holds more keys than a saved
+ * game can, and, resumed with as many as it can, before that. */
+static constexpr char KEYS_FULL_NOTE[] =
+    "The game has more keys than a saved game holds: it can no longer be saved.";
+static constexpr char KEYS_AT_LIMIT_NOTE[] =
+    "This saved game is full: S saves it again only before the next key.";
+
 /* After a signal's save, the most seconds the program takes to end. */
 static constexpr unsigned END_WITHIN_S = 1;
 
@@ -435,9 +442,12 @@ static void take_key(session_t *s, int key, bool keep)
     s->keys_before = s->save.game.key_count;
     lay_out_state(&s->game, &s->view, &s->log, &s->before, &s->before_size);
   }
+  const bool lost_before = s->keys_lost;
   if (keep && !s->keys_lost && !saved_game_add_key(&s->save, key))
     s->keys_lost = true;
   view_command(&s->view, &s->game, key);
+  if (s->keys_lost && !lost_before)
+    view_note(&s->view, KEYS_FULL_NOTE);
   message_log_add(&s->log, s->game.message);
 }
 
@@ -484,6 +494,8 @@ static bool play(session_t *s)
   replay_pace_init(&pace);
   if (replay)
     replay_pace_mark(&pace, v->mark, sizeof v->mark);
+  else if (s->save.game.key_count >= RECORDING_KEYS_MAX)
+    view_note(v, KEYS_AT_LIMIT_NOTE);
   if (!view_show(v, g))
     return false;
   while (g->state == GAME_PLAYING) {

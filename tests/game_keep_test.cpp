@@ -30,9 +30,11 @@
 #include "draw_dungeon.h"
 #include "game_level.h"
 #include "game_rules.h"
+#include "game_snapshot.h"
 #include "generator.h"
 #include "keys.h"
 #include "map_memory.h"
+#include "message_log.h"
 #include "qovarn_terminal.h"
 #include "run_program.h"
 #include "save_file.h"
@@ -437,6 +439,59 @@ TEST(SavedGames, ASignalDuringALongCommandSavesTheGameAsItStoodAndEnds)
   ASSERT_TRUE(shows_map(t.wait_for(shows_map))) << t.error_output();
   t.send_keys({"Q", "y"});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+}
+
+/* A game resumed with as many keys as a saved game holds says so before
+ * anything is typed: S saves it then, and once a key more is played it
+ * says that the game can no longer be saved, as S then finds. */
+TEST(SavedGames, AGameAtTheKeysLimitIsToldBeforeItCannotBeSaved)
+{
+  TempDir dir;
+  {
+    game_t g;
+    ASSERT_TRUE(game_start(&g, 5, 3, false));
+    saved_game_t s;
+    ASSERT_TRUE(saved_game_begin(&s, RULES_LATEST, 5, 3, nullptr));
+    for (uint32_t i = 0; i < RECORDING_KEYS_MAX; i++)
+      ASSERT_TRUE(saved_game_add_key(&s, 'x'));
+    map_memory_t memory;
+    map_memory_init(&memory);
+    message_log_t log = {};
+    message_log_add(&log, g.message);
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&text, &size);
+    ASSERT_TRUE(game_snapshot_write(f, &g, &memory, &log, false));
+    fclose(f);
+    saved_game_set_state(&s, text, size);
+    char error[256] = "";
+    ASSERT_TRUE(saved_game_write(save_file_of(dir).c_str(), &s, error, sizeof error)) << error;
+    saved_game_free(&s);
+    map_memory_free(&memory);
+    game_end(&g);
+  }
+  const auto says = [](const std::string &text) {
+    return [text](const Screen &now) { return now[0].find(text) != std::string::npos; };
+  };
+  for (bool key_more : {false, true}) {
+    SCOPED_TRACE(key_more ? "a key more" : "at once");
+    QovarnPane t(dir, "");
+    const std::string full = "This saved game is full: S saves it again only before the next key.";
+    EXPECT_TRUE(says(full)(t.wait_for(says(full))));
+    if (!key_more) {
+      t.send_keys({"S"});
+      EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+      continue;
+    }
+    t.send_keys({"."});
+    const std::string lost = "it can no longer be saved.";
+    EXPECT_TRUE(says(lost)(t.wait_for(says(lost))));
+    t.send_keys({"S"});
+    const std::string refused = "Cannot save the game: it holds more keys than a saved game can.";
+    EXPECT_TRUE(says(refused)(t.wait_for(says(refused))));
+    t.send_keys({"Q", "y"});
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
+  }
 }
 
 /* A game deep down: seed's game walked to the down staircases, resting
