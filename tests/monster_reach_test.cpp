@@ -443,9 +443,11 @@ TEST(News, TheMessageTellsWhatIsHeardTheLastOnesARestRunOutAndTheWayDown)
     EXPECT_STREQ(level.g.message, rules == 2 ? "" : "You rested 100 turns; nothing came.");
     srand(5); /* a level whose player stands on no staircase */
     game_command(&level.g, COMMAND_DOWNSTAIRS);
-    EXPECT_STREQ(level.g.message, rules == 2 ? "Depth 2: kill the 4 monsters. Move hjklyubn, run "
-                                               "HJKLYUBN, help ?."
-                                             : "You go down to depth 2: kill the 4 monsters.");
+    EXPECT_STREQ(level.g.message,
+                 rules == 2
+                     ? "Depth 2: kill the 4 monsters. Move hjklyubn, run "
+                       "HJKLYUBN, help ?."
+                     : "Down to depth 2: 4 monsters to kill. Move hjklyubn, run HJKLYUBN, help ?.");
   }
 }
 

@@ -506,13 +506,12 @@ static void greet(game_t *g)
     return;
   }
   const command_t by = g->events.arrived_by;
-  const char *came = by == COMMAND_DOWNSTAIRS ? "You go down to depth"
-                     : by == COMMAND_UPSTAIRS ? "You climb to depth"
-                                              : nullptr;
+  /* Short enough to leave room for the staircase underfoot. */
+  const char *came = by == COMMAND_DOWNSTAIRS ? "Down" : by == COMMAND_UPSTAIRS ? "Up" : nullptr;
   if (came && n == 0)
-    say(g, "%s %u, which holds no monster.", came, g->depth);
+    say(g, "%s to depth %u, which holds no monster.", came, g->depth);
   else if (came)
-    say(g, "%s %u: kill the %u monster%s.", came, g->depth, n, n == 1 ? "" : "s");
+    say(g, "%s to depth %u: %u monster%s to kill.", came, g->depth, n, n == 1 ? "" : "s");
   else if (n == 0)
     say(g, "Depth %u holds no monster.", g->depth);
   else
