@@ -274,11 +274,27 @@ Outcome play_one(uint32_t rules, uint32_t seed, uint32_t turn_limit)
 
 } // namespace
 
+/* argv[i] as a count from 1 to 100,000, else fallback when it is not given;
+ * exits with a line on standard error when it is no such count. */
+static uint32_t count_argument(int argc, char **argv, int i, uint32_t fallback)
+{
+  if (argc <= i)
+    return fallback;
+  char *end = nullptr;
+  const unsigned long n = strtoul(argv[i], &end, 10);
+  if (argv[i][0] < '0' || argv[i][0] > '9' || *end != '\0' || n < 1 || n > 100000) {
+    fprintf(stderr,
+            "Error: %s is no count from 1 to 100000 (usage: fair_play_bot [games] [turn limit])\n",
+            argv[i]);
+    exit(1);
+  }
+  return static_cast<uint32_t>(n);
+}
+
 int main(int argc, char **argv)
 {
-  const uint32_t games = argc > 1 ? static_cast<uint32_t>(strtoul(argv[1], nullptr, 10)) : 200;
-  const uint32_t turn_limit =
-      argc > 2 ? static_cast<uint32_t>(strtoul(argv[2], nullptr, 10)) : 3000;
+  const uint32_t games = count_argument(argc, argv, 1, 200);
+  const uint32_t turn_limit = count_argument(argc, argv, 2, 3000);
   printf("%u games each, seeds 1 to %u, %d monsters, at most %u turns a game:\n\n", games, games,
          DEFAULT_MONSTERS, turn_limit);
   puts("| Rules | Won | Median depth reached | Lost | Lost unwarned | Unfinished |");
