@@ -836,44 +836,6 @@ static void note_after_command(game_t *g, uint32_t left)
     g->events.few_left = true;
 }
 
-/* "You hear digging to the west.", "You hear a monster to the north.",
- * "You hear monsters to the west and the north.", "You hear 3 monsters,
- * the nearest digging to the west." */
-static void heard_sentence(const game_t *g, char *out, size_t size)
-{
-  const character_t *heard[2];
-  const uint32_t n = game_heard(g, heard, 2);
-  const char *way = compass_word(compass_way(g->pc.pos, heard[0]->pos));
-  const bool digs = has_characteristic(heard[0], TUNNEL) != 0;
-  if (n == 1)
-    snprintf(out, size, "You hear %s to the %s.", digs ? "digging" : "a monster", way);
-  else if (n == 2)
-    snprintf(out, size, "You hear monsters to the %s and the %s.", way,
-             compass_word(compass_way(g->pc.pos, heard[1]->pos)));
-  else
-    snprintf(out, size, "You hear %u monsters, the nearest %sto the %s.", n, digs ? "digging " : "",
-             way);
-}
-
-/* "The last one is far to the east.", "The last 3 are east, far south
- * and north-west." */
-static void few_left_sentence(const game_t *g, char *out, size_t size)
-{
-  const character_t *left[FEW_LEFT];
-  const uint32_t n = game_few_left(g, left, FEW_LEFT);
-  size_t used = static_cast<size_t>(n == 1 ? snprintf(out, size, "The last one is")
-                                           : snprintf(out, size, "The last %u are", n));
-  for (uint32_t i = 0; i < n && used < size; i++) {
-    const char *before = i == 0 ? " " : i + 1 == n ? " and " : ", ";
-    const bool far = cells_apart(g->pc.pos, left[i]->pos) > FAR_CELLS;
-    used += static_cast<size_t>(snprintf(out + used, size - used, "%s%s%s%s", before,
-                                         far ? "far " : "", n == 1 ? "to the " : "",
-                                         compass_word(compass_way(g->pc.pos, left[i]->pos))));
-  }
-  if (used + 1 < size)
-    snprintf(out + used, size - used, ".");
-}
-
 /* The news of the rules that hear and guide, after the command's own
  * message: what is heard, the monsters left when they became few, a long
  * rest that ran out. */
@@ -882,11 +844,11 @@ static void tell_news(game_t *g)
   const game_events_t &e = g->events;
   char sentence[2 * MESSAGE_SIZE];
   if (e.hearings > 0) {
-    heard_sentence(g, sentence, sizeof sentence);
+    game_heard_words(g, sentence, sizeof sentence);
     add_sentence(g->message, sentence);
   }
   if (e.few_left) {
-    few_left_sentence(g, sentence, sizeof sentence);
+    game_few_left_words(g, sentence, sizeof sentence);
     add_sentence(g->message, sentence);
   }
   if (e.rested_out) {

@@ -9,7 +9,9 @@
 #include "monster_reach.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 static constexpr std::array<const char *, 9> WAY_WORDS = {"here",       "north",      "north-east",
                                                           "east",       "south-east", "south",
@@ -105,6 +107,18 @@ void game_reach(const game_t *g, const character_t *m, uint8_t reach[MAP_HEIGHT]
   }
 }
 
+void game_shown_reach(const game_t *g, uint8_t reach[MAP_HEIGHT][MAP_WIDTH])
+{
+  memset(reach, 0, sizeof(uint8_t[MAP_HEIGHT][MAP_WIDTH]));
+  if (!g->rules->foresight)
+    return;
+  for (uint32_t i = 0; i < g->monster_count; i++) {
+    const character_t *m = &g->monsters[i];
+    if (m->alive && (g->d.pc_sight[m->pos.y][m->pos.x] || game_hears(g, m)))
+      game_reach(g, m, reach);
+  }
+}
+
 bool game_threatens(const game_t *g, const character_t *m)
 {
   if (!m->alive || cells_apart(g->pc.pos, m->pos) > MONSTER_MOVES_MAX + 1)
@@ -169,4 +183,42 @@ uint32_t game_few_left(const game_t *g, const character_t **out, uint32_t size)
       keep_nearest(g, &g->monsters[i], out, n++, size);
   }
   return min(n, size);
+}
+
+/* "You hear digging to the west.", "You hear a monster to the north.",
+ * "You hear monsters to the west and the north.", "You hear 3 monsters,
+ * the nearest digging to the west." */
+void game_heard_words(const game_t *g, char *out, size_t size)
+{
+  const character_t *heard[2];
+  const uint32_t n = game_heard(g, heard, 2);
+  const char *way = compass_word(compass_way(g->pc.pos, heard[0]->pos));
+  const bool digs = has_characteristic(heard[0], TUNNEL) != 0;
+  if (n == 1)
+    snprintf(out, size, "You hear %s to the %s.", digs ? "digging" : "a monster", way);
+  else if (n == 2)
+    snprintf(out, size, "You hear monsters to the %s and the %s.", way,
+             compass_word(compass_way(g->pc.pos, heard[1]->pos)));
+  else
+    snprintf(out, size, "You hear %u monsters, the nearest %sto the %s.", n, digs ? "digging " : "",
+             way);
+}
+
+/* "The last one is far to the east.", "The last 3 are east, far south
+ * and north-west." */
+void game_few_left_words(const game_t *g, char *out, size_t size)
+{
+  const character_t *left[FEW_LEFT];
+  const uint32_t n = game_few_left(g, left, FEW_LEFT);
+  size_t used = static_cast<size_t>(n == 1 ? snprintf(out, size, "The last one is")
+                                           : snprintf(out, size, "The last %u are", n));
+  for (uint32_t i = 0; i < n && used < size; i++) {
+    const char *before = i == 0 ? " " : i + 1 == n ? " and " : ", ";
+    const bool far = cells_apart(g->pc.pos, left[i]->pos) > FAR_CELLS;
+    used += static_cast<size_t>(snprintf(out + used, size - used, "%s%s%s%s", before,
+                                         far ? "far " : "", n == 1 ? "to the " : "",
+                                         compass_word(compass_way(g->pc.pos, left[i]->pos))));
+  }
+  if (used + 1 < size)
+    snprintf(out + used, size - used, ".");
 }

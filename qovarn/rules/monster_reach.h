@@ -75,6 +75,11 @@ uint32_t game_moves_before_next(const game_t *g, const character_t *m);
  * several monsters can be laid on one grid. */
 void game_reach(const game_t *g, const character_t *m, uint8_t reach[MAP_HEIGHT][MAP_WIDTH]);
 
+/* Sets reach to the cells that the monsters shown, those in view and those
+ * heard, could step onto before the player's next move (game_reach of
+ * each), under rules of foresight; all 0 under others. */
+void game_shown_reach(const game_t *g, uint8_t reach[MAP_HEIGHT][MAP_WIDTH]);
+
 /* Whether monster m could step onto the player's cell or a cell beside it
  * that the player could step onto, before the player's next move. */
 bool game_threatens(const game_t *g, const character_t *m);
@@ -92,6 +97,17 @@ uint32_t game_heard(const game_t *g, const character_t **out, uint32_t size);
  * at most size into out, when g's rules guide and FEW_LEFT or fewer are
  * left; returns how many were put, 0 otherwise. */
 uint32_t game_few_left(const game_t *g, const character_t **out, uint32_t size);
+
+/* What the player hears, in words, for one heard at least: "You hear
+ * digging to the west." (a tunneller), "You hear a monster to the
+ * north.", "You hear monsters to the west and the north.", "You hear 3
+ * monsters, the nearest digging to the west." Into out, size bytes. */
+void game_heard_words(const game_t *g, char *out, size_t size);
+
+/* Where the monsters left lie, in words, when few are (game_few_left
+ * finds one at least): "The last one is far to the east.", "The last 3
+ * are east, far south and north-west." Into out, size bytes. */
+void game_few_left_words(const game_t *g, char *out, size_t size);
 
 QOVARN_END_C
 

@@ -26,8 +26,6 @@ static void note_in_view(const game_t *g, shown_game_t *s)
       for (; at > 0 && cells_apart(p, s->seen[at - 1].pos) > cells_apart(p, c->pos); at--)
         s->seen[at] = s->seen[at - 1];
       s->seen[at] = seen;
-      if (g->rules->foresight)
-        game_reach(g, c, s->reach);
     }
   }
 }
@@ -40,7 +38,7 @@ void game_shown(const game_t *g, shown_game_t *s)
   s->monsters_left = g->monsters_alive;
   s->stairs = stairs_on(&g->d, g->pc.pos.y, g->pc.pos.x);
   memcpy(s->in_sight, g->d.pc_sight, sizeof s->in_sight);
-  memset(s->reach, 0, sizeof s->reach);
+  game_shown_reach(g, s->reach);
   note_in_view(g, s);
 
   const character_t *heard[SHOWN_HEARD_MAX];
@@ -48,8 +46,6 @@ void game_shown(const game_t *g, shown_game_t *s)
   for (uint32_t i = 0; i < s->heard; i++) {
     s->sounds[i] = {.way = compass_way(g->pc.pos, heard[i]->pos),
                     .digging = has_characteristic(heard[i], TUNNEL) != 0};
-    if (g->rules->foresight)
-      game_reach(g, heard[i], s->reach);
   }
 
   const character_t *left[FEW_LEFT];
