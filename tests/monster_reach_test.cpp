@@ -17,6 +17,7 @@
 
 #include "game_level.h"
 #include "keys.h"
+#include "shown_game.h"
 
 namespace {
 
@@ -448,6 +449,47 @@ TEST(News, TheMessageTellsWhatIsHeardTheLastOnesARestRunOutAndTheWayDown)
                      ? "Depth 2: kill the 4 monsters. Move hjklyubn, run "
                        "HJKLYUBN, help ?."
                      : "Down to depth 2: 4 monsters to kill. Move hjklyubn, run HJKLYUBN, help ?.");
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Shown, WhatThePlayerIsShownFollowsTheRules)
+{
+  /* A walker in view east along the corridor, a digger heard north in the
+   * rock; three monsters in all, so few are left. */
+  for (uint32_t rules : {2u, HEARING_RULES}) {
+    SCOPED_TRACE("rules " + std::to_string(rules));
+    const bool foresight = rules == HEARING_RULES;
+    Level level(at(20, 10));
+    level.open(10, 10, 30, 10).open(20, 7, 20, 7).open(60, 3, 60, 3);
+    level.g.d.hardness[8][20] = 40;
+    level.g.rules = rules_version_find(rules);
+    level.start();
+    level.monster(at(24, 10), NPC_SMART, 20);
+    level.monster(at(20, 7), NPC_TUNNEL, 10);
+    level.monster(at(60, 3), 0, 5);
+    static shown_game_t s;
+    game_shown(&level.g, &s);
+    ASSERT_EQ(s.in_view, 1u);
+    EXPECT_TRUE(same(s.seen[0].pos, at(24, 10)));
+    EXPECT_EQ(s.seen[0].kind, static_cast<uint32_t>(NPC_SMART));
+    EXPECT_EQ(s.seen[0].moves, foresight ? 2u : MOVES_NOT_SHOWN);
+    EXPECT_EQ(s.monsters_left, 3u);
+    EXPECT_EQ(s.reach[10][22], foresight ? 1 : 0) << "two cells west of the walker";
+    EXPECT_EQ(s.reach[8][20], foresight ? 1 : 0) << "the digger's soft neighbour";
+    EXPECT_EQ(s.reach[10][21], 0) << "three cells off the walker";
+    ASSERT_EQ(s.heard, foresight ? 1u : 0u);
+    ASSERT_EQ(s.left, foresight ? 3u : 0u);
+    if (!foresight)
+      continue;
+    EXPECT_EQ(s.sounds[0].way, COMPASS_NORTH);
+    EXPECT_TRUE(s.sounds[0].digging);
+    EXPECT_EQ(s.lefts[2].way, COMPASS_EAST);
+    EXPECT_TRUE(s.lefts[2].far);
+    EXPECT_FALSE(s.lefts[0].far);
   }
 }
 
