@@ -474,6 +474,18 @@ static bool end_soon(const session_t *s)
   return true;
 }
 
+/* A signal came while a key was taken or a screen of its own was shown,
+ * and the game goes on: it is saved now, before anything more is drawn,
+ * which a terminal that takes no output could hold up. True then, for
+ * play to stop. */
+static bool stopped_now(session_t *s)
+{
+  if (terminal_stopping_signal() == 0 || s->game.state != GAME_PLAYING)
+    return false;
+  save_game(s, true);
+  return end_soon(s);
+}
+
 /* Plays the game until it ends or is saved; false when memory ran out.
  * Every key the rules take goes to the recording, when there is one, as it
  * is taken, and a game played (not replayed) keeps them for a save. The
@@ -517,6 +529,8 @@ static bool play(session_t *s)
       continue;
     }
     if (!replay && (key = screen_key(key, v, g, &s->log)) == NO_KEY) {
+      if (stopped_now(s))
+        return true;
       if (!view_show(v, g))
         return false;
       continue;
@@ -527,13 +541,8 @@ static bool play(session_t *s)
     if (record && game_key)
       recording_add_key(record, key);
     take_key(s, key, !replay && game_key);
-    /* A signal during the key, which did not end the game: its save comes
-     * first, before anything is drawn, which a terminal that takes no
-     * output could hold up. */
-    if (!replay && terminal_stopping_signal() != 0 && g->state == GAME_PLAYING) {
-      save_game(s, true);
-      return end_soon(s);
-    }
+    if (!replay && stopped_now(s))
+      return true;
     if (was_recording && record->error != 0)
       note_recording_stopped(s);
     /* Keys typed before the player could see what disturbed the game
