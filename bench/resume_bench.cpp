@@ -7,12 +7,16 @@
  * the same game resumed the old way, its keys played through the rules,
  * for the shorter lengths only: that grows with every key. The player sees
  * the game back once its first screen is drawn, so the last variant draws
- * it too, whole, on a curses screen that writes to no terminal.
+ * it too, whole, on a curses screen that writes to no terminal. And the
+ * state laid out before every key typed, which the game keeps for a signal
+ * that cuts a key short.
  */
 #include "game_rules.h"
 #include "game_snapshot.h"
 #include "game_view.h"
 #include "keys.h"
+#include "map_memory.h"
+#include "message_log.h"
 #include "saved_game.h"
 #include "screen_capture.h"
 
@@ -228,6 +232,43 @@ void BM_CheckByReplay(benchmark::State &state)
   state.counters["keys"] = static_cast<double>(state.range(0));
 }
 
+/* The state laid out as a game keeps it before each key typed, so that a
+ * signal that cuts the key's command short saves the game as it stood:
+ * a cost on every key, against the monsters of the level. */
+void BM_StateBeforeAKey(benchmark::State &state)
+{
+  game_t g;
+  if (!game_start(&g, 1, static_cast<uint32_t>(state.range(0)), false)) {
+    state.SkipWithError("out of memory");
+    return;
+  }
+  map_memory_t memory;
+  map_memory_init(&memory);
+  if (!map_memory_update(&memory, &g.d)) {
+    state.SkipWithError("out of memory");
+    return;
+  }
+  message_log_t log = {};
+  message_log_add(&log, g.message);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&text, &size);
+    const bool laid_out = f && game_snapshot_write(f, &g, &memory, &log, false);
+    if (f)
+      fclose(f);
+    if (!laid_out)
+      state.SkipWithError("could not lay the state out");
+    bytes = size;
+    free(text);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["placed"] = g.monster_count;
+  map_memory_free(&memory);
+  game_end(&g);
+}
+
 } // namespace
 
 BENCHMARK(BM_CheckByReplay)
@@ -245,6 +286,11 @@ BENCHMARK(BM_ResumeToFirstScreen)
     ->ArgName("keys")
     ->Arg(100)
     ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateBeforeAKey)
+    ->ArgName("monsters")
+    ->Arg(10)
+    ->Arg(MAX_MONSTERS)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResumeByReplay)->ArgName("keys")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -12,7 +12,9 @@
  * so. SIGHUP, SIGINT, SIGQUIT and SIGTERM give the terminal back; during a
  * game that can be saved (played, not replayed, and not yet over) they
  * first save it as S does: the game only marks the signal, and its wait
- * for a key sees the mark.
+ * for a key sees the mark, as does a long command, which stops before its
+ * next monster's turn (game_stop_flag): the game is then saved as it
+ * stood before that key. The save comes before anything more is drawn.
  *
  * A game played keeps its files under HOME: the saved game, its lock and
  * the scores. It touches only the saved game it resumed (held under the
