@@ -12,6 +12,7 @@
 #include "game_snapshot.h"
 
 #include <array>
+#include <charconv>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -97,10 +98,16 @@ static bool is_message_text(const char *text)
 static void write_character(FILE *f, const char *name, const character_t &c, const monster_t &m,
                             size_t columns)
 {
-  fputs(name, f);
-  for (size_t i = 0; i < columns; i++)
-    fprintf(f, " %" PRIu32, COLUMNS[i].get(c, m));
-  fputc('\n', f);
+  /* The line whole, then out: a game lays its state out before every key,
+   * with a line for each of up to MAX_MONSTERS monsters. */
+  char line[TEXT_LINE_SIZE];
+  char *end = line + snprintf(line, sizeof line, "%s", name);
+  for (size_t i = 0; i < columns; i++) {
+    *end++ = ' ';
+    end = std::to_chars(end, line + sizeof line - 1, COLUMNS[i].get(c, m)).ptr;
+  }
+  *end++ = '\n';
+  fwrite(line, 1, static_cast<size_t>(end - line), f);
 }
 
 static bool write_level(FILE *f, const dungeon_t *d)
@@ -121,15 +128,18 @@ static bool write_level(FILE *f, const dungeon_t *d)
 
 static void write_memory(FILE *f, const map_memory_t *m)
 {
+  static constexpr char HEX[] = "0123456789abcdef";
   fputs("memory\n", f);
+  /* A row at a time: a game lays its state out before every key. */
+  char row[2 * MAP_WIDTH + 1];
   for (int y = 0; y < MAP_HEIGHT; y++) {
     for (int x = 0; x < MAP_WIDTH; x++) {
-      if (m->seen[y][x])
-        fprintf(f, "%02x", m->d.hardness[y][x]);
-      else
-        fputs(UNSEEN, f);
+      const uint8_t h = m->d.hardness[y][x];
+      row[2 * x] = m->seen[y][x] ? HEX[h >> 4] : UNSEEN[0];
+      row[2 * x + 1] = m->seen[y][x] ? HEX[h & 0xf] : UNSEEN[1];
     }
-    fputc('\n', f);
+    row[2 * MAP_WIDTH] = '\n';
+    fwrite(row, 1, sizeof row, f);
   }
 }
 

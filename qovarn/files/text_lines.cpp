@@ -43,11 +43,16 @@ bool labelled_number_read(const char *line, const char *label, uint32_t min, uin
 
 void hex_lines_write(FILE *f, const uint8_t *bytes, size_t n)
 {
-  for (size_t i = 0; i < n; i++) {
-    fputc(HEX_DIGITS[bytes[i] >> 4], f);
-    fputc(HEX_DIGITS[bytes[i] & 0xf], f);
-    if ((i + 1) % HEX_BYTES_PER_LINE == 0 || i + 1 == n)
-      fputc('\n', f);
+  /* A line at a time: a game lays its state out before every key. */
+  char line[2 * HEX_BYTES_PER_LINE + 1];
+  for (size_t done = 0; done < n;) {
+    const size_t on_line = min(static_cast<size_t>(HEX_BYTES_PER_LINE), n - done);
+    for (size_t i = 0; i < on_line; i++, done++) {
+      line[2 * i] = HEX_DIGITS[bytes[done] >> 4];
+      line[2 * i + 1] = HEX_DIGITS[bytes[done] & 0xf];
+    }
+    line[2 * on_line] = '\n';
+    fwrite(line, 1, 2 * on_line + 1, f);
   }
 }
 
