@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "generator.h"
+#include "lean_random.h"
 #include "rand_script.h"
 #include "test_level.h"
 
@@ -457,10 +458,7 @@ TEST(Generator, FromTheLeanestStateAGameTakesALevelIsMade)
   for (int word = 1; word < RANDOM_STATE_WORDS; word += 3) {
     for (int32_t low : {1, 2, 3}) {
       SCOPED_TRACE("word " + std::to_string(word) + " " + std::to_string(low));
-      random_state_t r;
-      random_seed(&r, 1);
-      for (int i = 1; i < RANDOM_STATE_WORDS; i++)
-        r.words[i] = i == word ? low : 0;
+      random_state_t r = lean_random_state(word, low);
       ASSERT_TRUE(random_state_goes_on(&r));
       random_use(&r);
       OwnedLevel level;

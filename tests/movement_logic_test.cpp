@@ -4,6 +4,7 @@
  * that seed.
  */
 #include "movement_logic.h"
+#include "lean_random.h"
 #include "test_level.h"
 
 #include <gtest/gtest.h>
@@ -406,10 +407,7 @@ TEST(MonsterMove, FromTheLeanestStateAGameTakesTheRedrawEnds)
   };
   for (int word = 1; word < RANDOM_STATE_WORDS; word += 5) {
     for (int32_t low : {1, 2, 3}) {
-      random_state_t r;
-      random_seed(&r, 1);
-      for (int i = 1; i < RANDOM_STATE_WORDS; i++)
-        r.words[i] = i == word ? low : 0;
+      random_state_t r = lean_random_state(word, low);
       ASSERT_TRUE(random_state_goes_on(&r));
       random_use(&r);
       for (const Window &w : windows) {
