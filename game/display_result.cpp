@@ -12,66 +12,20 @@
 
 #include <cstring>
 
+#include "result_banners.h"
+
 #include <curses.h> /* last: its function-like macros break headers after it */
 
 /* Rows of a banner: the whole screen but the prompt's row. */
-static constexpr int BANNER_ROWS = 23;
+static constexpr int BANNER_ROWS = RESULT_BANNER_ROWS;
 /* Columns of the screen, which centre the prompt. */
 static constexpr int SCREEN_COLUMNS = 80;
 
-const char *win_string[BANNER_ROWS] = {
-    "                                                                                ",
-    "                                                                                ",
-    "                                                                                ",
-    "                                                              ***               ",
-    "                                                              ***               ",
-    "                                                                                ",
-    "***    ***     *****     ***    ***   ***      ***      ***   ***    *** ****   ",
-    "***    ***   *********   ***    ***   ***      ***      ***   ***    *********  ",
-    "***    ***  ****   ****  ***    ***   ***      ***      ***   ***    ****  **** ",
-    "***    ***  ***     ***  ***    ***   ***      ***      ***   ***    ***    *** ",
-    "***    ***  ***     ***  ***    ***   ***      ***      ***   ***    ***    *** ",
-    "***    ***  ***     ***  ***    ***   ***      ***      ***   ***    ***    *** ",
-    "***    ***  ***     ***  ***    ***   ***      ***      ***   ***    ***    *** ",
-    "***    ***  ***     ***  ***    ***   ***      ***      ***   ***    ***    *** ",
-    "****  ****  ****   ****  ****  ****   ****    *****    ****   ***    ***    *** ",
-    " *********   *********    *********    ********* *********    ***    ***    *** ",
-    "  **** ***     *****       **** ***     ******     ******     ***    ***    *** ",
-    "       ***                                                                      ",
-    "***   ****                                                                      ",
-    " ********                                                                       ",
-    "                                                                                ",
-    "                                                                                ",
-    "                                                                                ",
-};
+const char *win_string[BANNER_ROWS] = {RESULT_WIN_ROWS};
 
-const char *lose_string[BANNER_ROWS] = {
-    "                                                                                ",
-    "                                                                                ",
-    "                                          ***                                   ",
-    "                                          ***                                   ",
-    "                                          ***                                   ",
-    "                                          ***                                   ",
-    "    ***    ***     *****     ***    ***   ***    ******    *******   ******     ",
-    "    ***    ***   *********   ***    ***   ***   ********  ********  ********    ",
-    "    ***    ***  ****   ****  ***    ***   ***   ***  ***  ***       ***  ***    ",
-    "    ***    ***  ***     ***  ***    ***   ***   ***  ***  ***       ***  ***    ",
-    "    ***    ***  ***     ***  ***    ***   ***   ***  ***  *******   ********    ",
-    "    ***    ***  ***     ***  ***    ***   ***   ***  ***   *******  ********    ",
-    "    ***    ***  ***     ***  ***    ***   ***   ***  ***       ***  ***         ",
-    "    ***    ***  ***     ***  ***    ***   ***   ***  ***       ***  ***         ",
-    "    ****  ****  ****   ****  ****  ****   ***   ***  ***       ***  ***         ",
-    "     *********   *********    *********   ****  ********  ********  ********    ",
-    "      **** ***     *****       **** ***    ***   ******   *******    *******    ",
-    "           ***                                                                  ",
-    "    ***   ****                                                                  ",
-    "     ********                                                                   ",
-    "                                                                                ",
-    "                                                                                ",
-    "                                                                                ",
-};
+const char *lose_string[BANNER_ROWS] = {RESULT_LOSE_ROWS};
 
-const char *instruction = "Press any key to exit.";
+const char *instruction = RESULT_PROMPT;
 
 /* Writes the banner rows, then the prompt centred on the row below them,
  * shows it all and waits for a key. A row whose move fails is skipped. */

@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "game_rules.h"
+#include "game_snapshot.h"
 #include "map_memory.h"
 #include "message_log.h"
 #include "palette.h"
@@ -32,10 +33,6 @@
 #include "recording.h"
 #include "replay_pace.h"
 #include "saved_game.h"
-
-/* The pause before each replayed key at the normal pace: a turn every
- * 80 ms can be followed. A web page plays its keys at this pace at 1x. */
-#define REPLAY_STEP_MS 80
 
 /* At the end of a game, keys are dropped until none has come for this
  * long, so that keys typed ahead or a held key cannot dismiss the end
@@ -125,6 +122,11 @@ QOVARN_BEGIN_C
 bool play_start(play_t *p, uint32_t rules, uint32_t seed, uint32_t monsters, bool load,
                 dungeon_t *level, bool reveal);
 
+/* Goes on with the game a saved game's state holds (see
+ * game_snapshot_take), leaving st empty; false when memory ran out, with
+ * the game then to be released by play_free. */
+bool play_restore(play_t *p, game_snapshot_t *st, bool reveal);
+
 /* Ends p: releases the game and the memory. */
 void play_free(play_t *p);
 
@@ -149,9 +151,10 @@ void play_keep_keys(play_t *p, recording_writer_t *record, const char *shown_rec
 /* Plays r back, from path, its first key due REPLAY_STEP_MS after now_ms. */
 void play_replay(play_t *p, const recording_t *r, const char *path, int64_t now_ms);
 
-/* Shows the game's screen as it stands: the first screen, or after a
- * resize. False when memory ran out. */
-bool play_show(play_t *p);
+/* Shows the game's first screen. A replay of no keys stops there at
+ * once, as after its last key: PLAY_DROP_TYPED when it was cut short,
+ * PLAY_DONE when its keys do not fit (p->failure says why). */
+play_step_t play_show(play_t *p);
 
 /* How long a front end may wait for a key before handing in the time:
  * -1 for as long as it takes. */
@@ -160,7 +163,11 @@ int play_wait_ms(const play_t *p, int64_t now_ms);
 /* A key typed at now_ms. */
 play_step_t play_key(play_t *p, int key, int64_t now_ms);
 
-/* No key came until now_ms. */
+/* What a front end hands play_key when a wait for a key ended with none
+ * because input is gone: it works as any key, and stops a paused replay. */
+#define PLAY_NO_KEY (-1)
+
+/* No key came within play_wait_ms: the wait is over at now_ms. */
 play_step_t play_time(play_t *p, int64_t now_ms);
 
 /* Gives key to the rules as a command, with no screen key taken first,
@@ -176,6 +183,10 @@ bool play_follow(play_t *p);
 /* The message line says text before the message of the last command,
  * from the next screen until the next command. */
 void play_note(play_t *p, const char *text);
+
+/* Replaces the message line with text until the next screen of the
+ * game, as a question or a refusal is put. */
+void play_say(play_t *p, const char *text);
 
 /* Shows where a replay of an interrupted recording stops, its keys-th key
  * played with the game still on. False when memory ran out. */

@@ -7,10 +7,8 @@
 #include <array>
 #include <cstdio>
 
-#include "game_view.h"
+#include "key_codes.h"
 #include "keys.h"
-
-#include <curses.h> /* the key codes; last: its macros break headers included after it */
 
 /* The pause before each key at each pace, slowest first. */
 static constexpr std::array<int, REPLAY_PACES> PAUSE_MS = {640, 320, 160, 80, 40, 20, 10};
@@ -50,7 +48,7 @@ replay_action_t replay_pace_key(replay_pace_t *p, int key)
       p->pace--;
     return REPLAY_WAIT;
   case STEP_KEY:
-  case KEY_RIGHT:
+  case KEY_CODE_RIGHT:
     return p->paused ? REPLAY_STEP : REPLAY_WAIT;
   default:
     return REPLAY_WAIT;

@@ -18,6 +18,10 @@
 #define REPLAY_PACES 7
 #define REPLAY_PACE_NORMAL 3
 
+/* The pause before each replayed key at the normal pace: a turn every
+ * 80 ms can be followed. A web page plays its keys at this pace at 1x. */
+#define REPLAY_STEP_MS 80
+
 /* Room for replay_pace_mark's words ("Replay x1/8", "Replay paused") and
  * the zero. */
 #define REPLAY_MARK_SIZE 16
@@ -42,7 +46,7 @@ void replay_pace_init(replay_pace_t *p);
 /* The pause before the next key, in milliseconds. */
 int replay_pace_ms(const replay_pace_t *p);
 
-/* Takes key (a curses code) typed during the replay: space pauses and
+/* Takes key (a key code) typed during the replay: space pauses and
  * goes on, + and - go faster and slower (no further than the fastest and
  * the slowest), Q stops, and while paused . or Right steps. */
 replay_action_t replay_pace_key(replay_pace_t *p, int key);

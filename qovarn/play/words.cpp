@@ -1,0 +1,137 @@
+/*
+ * The player's words. Monsters are named by the rules' monster_describe
+ * and monster_pace, so that a monster reads the same wherever it is told.
+ */
+#include "words.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void words_killer(const game_t *g, char *out, size_t size)
+{
+  monster_describe(g->events.pc_killer, true, out, size);
+  out[0] = static_cast<char>(toupper(static_cast<unsigned char>(out[0])));
+}
+
+void words_death_line(const game_t *g, char *out)
+{
+  char killer[MONSTER_WORDS_SIZE];
+  words_killer(g, killer, sizeof killer);
+  const int32_t speed = g->events.pc_killer->speed;
+  const char *pace = monster_pace(speed);
+  char line[2 * MESSAGE_SIZE];
+  snprintf(line, sizeof line, "%s kills you: speed %d, %s.", killer, speed, pace);
+  if (strlen(line) >= MESSAGE_SIZE)
+    snprintf(line, sizeof line, "%s kills you: %s.", killer, pace);
+  snprintf(out, MESSAGE_SIZE, "%s", line);
+}
+
+/* "1 kill", "3 kills". */
+static const char *plural(uint32_t n)
+{
+  return n == 1 ? "" : "s";
+}
+
+void words_summary(const game_t *g, char *out, size_t size)
+{
+  char how[SUMMARY_SIZE];
+  if (g->state == GAME_LOST && g->events.pc_killer) {
+    char killer[MONSTER_WORDS_SIZE];
+    words_killer(g, killer, sizeof killer);
+    snprintf(how, sizeof how, "%s (speed %d, %s) killed you", killer, g->events.pc_killer->speed,
+             monster_pace(g->events.pc_killer->speed));
+  } else {
+    snprintf(how, sizeof how, "%s", g->state == GAME_WON ? "You won" : "You quit");
+  }
+  snprintf(out, size, "%s: %u kill%s in %u turn%s, at depth %u.", how, g->kills, plural(g->kills),
+           g->player_turns, plural(g->player_turns), g->depth);
+}
+
+/* Where c stands from the player: "2 east, 1 north", "3 west". */
+static void where_from_player(const game_t *g, const character_t *c, char *out, size_t size)
+{
+  const int dx = c->pos.x - g->d.player_pos.x;
+  const int dy = c->pos.y - g->d.player_pos.y;
+  char across[16] = "";
+  char down[16] = "";
+  if (dx != 0)
+    snprintf(across, sizeof across, "%d %s", abs(dx), dx > 0 ? "east" : "west");
+  if (dy != 0)
+    snprintf(down, sizeof down, "%d %s", abs(dy), dy > 0 ? "south" : "north");
+  snprintf(out, size, "%s%s%s", across, dx != 0 && dy != 0 ? ", " : "", down);
+}
+
+void words_look(const game_t *g, const character_t *m, char *out, size_t size)
+{
+  char words[MONSTER_WORDS_SIZE];
+  char where[40];
+  monster_describe(m, true, words, sizeof words);
+  words[0] = static_cast<char>(toupper(static_cast<unsigned char>(words[0])));
+  where_from_player(g, m, where, sizeof where);
+  snprintf(out, size, "%s (%s): speed %d, %s.", words, where, m->speed, monster_pace(m->speed));
+}
+
+void words_look_title(uint32_t count, uint32_t shown, char *out, size_t size)
+{
+  if (shown == count)
+    snprintf(out, size, "You see %u monster%s, nearest first. Any key goes back.", count,
+             plural(count));
+  else
+    snprintf(out, size, "You see %u monsters, the nearest %u here. Any key goes back.", count,
+             shown);
+}
+
+void words_history_title(const message_log_t *log, uint32_t first, uint32_t shown, char *out,
+                         size_t size)
+{
+  if (first == 0 && shown == log->count)
+    snprintf(out, size, "Messages, newest last. Any key goes back.");
+  else
+    snprintf(out, size,
+             "Messages %u-%u of %u, newest last. k/Up older, j/Down newer, other keys back.",
+             first + 1, first + shown, log->count);
+}
+
+void words_cut(uint32_t keys, char *out, size_t size)
+{
+  snprintf(out, size, "The recording stops here, cut short after %u keys. Press a key.", keys);
+}
+
+void words_recording_stopped(int error, const char *shown, char *out, size_t size)
+{
+  snprintf(out, size, "Recording stopped: %s (%s).", strerror(error), shown);
+}
+
+// clang-format off
+static const char *const HELP[HELP_LINES] = {
+    "Qovarn: kill every monster on the level.                  Any key goes back.",
+    "",
+    "Move     y k u    7 8 9       Home Up  PgUp    Rest      .  5  space, R long",
+    "          \\|/      \\|/           \\ | /         Stairs    < up, > down, on one",
+    "         h-+-l    4-+-6     Left --+-- Right   Quit      Q, then y",
+    "          /|\\      /|\\           / | \\         Help      ?     Look  x or ;",
+    "         b j n    1 2 3       End Down PgDn    Messages  Ctrl-P, the last 50",
+    "Run      Y K U H L B J N, or Shift and a move  Save      S, to go on later",
+    "Map      @ you    . room floor    # corridor    < > staircases up and down",
+    "         - | the border           blank: rock, or a cell not seen yet",
+    "         Cells out of sight show what they held when last seen, without",
+    "         their monsters. You see 8 cells round, nothing behind walls.",
+    "         The last row: the depth, your turns, the monsters left, the seed.",
+    "",
+    "Monsters a digit, 0 to 9 or a to f: the sum of its traits",
+    "           1  smart: takes the shortest path, remembers where it saw you",
+    "           2  telepathic: always knows where you are",
+    "           4  tunnelling: digs through rock, leaving a corridor",
+    "           8  erratic: moves at random about half of the time",
+    "         so 0 has none of them and f all four. Whoever steps onto a",
+    "         character kills it, monsters each other too. One coming into view",
+    "         is told, and keys typed ahead of it are dropped. Look tells its speed.",
+};
+// clang-format on
+
+const char *words_help(int i)
+{
+  return HELP[i];
+}

@@ -1,0 +1,71 @@
+#ifndef WORDS_H
+#define WORDS_H
+
+/*
+ * The player's words: every sentence the game says about itself, on the
+ * screen and after it. The rules report what happened (game_events_t and
+ * the game's counts); here it becomes the death line, the look screen's
+ * lines, the history's title, the help screen and the summary printed
+ * once the game is over.
+ */
+
+#include <cstddef>
+
+#include "game_rules.h"
+#include "message_log.h"
+
+/* Room for words_summary's line and its zero. */
+#define SUMMARY_SIZE 160
+
+/* Rows of the help screen (words_help). */
+#define HELP_LINES 22
+
+/* The message line after a key that means nothing. */
+#define WORDS_UNKNOWN_KEY "Unknown key: press ? for help."
+/* The question before quitting, and the look screen's note when there is
+ * nothing to see. */
+#define WORDS_REALLY_QUIT "Really quit? y quits, any other key goes back."
+#define WORDS_NO_MONSTER "You see no monster."
+/* Below the board of a game lost, once a key will be taken. */
+#define WORDS_PRESS_A_KEY "Press a key to go on."
+
+QOVARN_BEGIN_C
+
+/* The killer of g, lost, in words with a capital: "A smart monster 1". */
+void words_killer(const game_t *g, char *out, size_t size);
+
+/* The message line of a game lost, in place of the turn's: the killer in
+ * words and its speed beside the player's ("A smart monster 1 kills you:
+ * speed 15, faster than you."), the number left out when the line has no
+ * room for it. Into out, MESSAGE_SIZE bytes. */
+void words_death_line(const game_t *g, char *out);
+
+/* One line (no newline) on how the game over ended, for after the screen:
+ * the killer in words, or won, or quit, then the kills, the turns and the
+ * depth. Into out, SUMMARY_SIZE bytes. */
+void words_summary(const game_t *g, char *out, size_t size);
+
+/* Monster m, in sight, as the look screen tells it: its traits, where it
+ * stands from the player and its speed beside the player's. */
+void words_look(const game_t *g, const character_t *m, char *out, size_t size);
+
+/* The look screen's title for count monsters seen, the nearest shown of
+ * them on the screen. */
+void words_look_title(uint32_t count, uint32_t shown, char *out, size_t size);
+
+/* The history screen's title, showing shown entries of log from first. */
+void words_history_title(const message_log_t *log, uint32_t first, uint32_t shown, char *out,
+                         size_t size);
+
+/* Where a replay of an interrupted recording stops, after keys keys. */
+void words_cut(uint32_t keys, char *out, size_t size);
+
+/* Why the recording stopped, naming it as shown. */
+void words_recording_stopped(int error, const char *shown, char *out, size_t size);
+
+/* The help screen's line i, 0 to HELP_LINES - 1. */
+const char *words_help(int i);
+
+QOVARN_END_C
+
+#endif /* WORDS_H */
