@@ -13,12 +13,11 @@
  */
 #include "game_rules.h"
 #include "game_snapshot.h"
-#include "game_view.h"
 #include "keys.h"
 #include "map_memory.h"
 #include "message_log.h"
+#include "play.h"
 #include "saved_game.h"
-#include "screen_capture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,22 +107,22 @@ struct SavedFile {
 };
 
 /* The saved game at path read and its game taken up, as qovarn does, into
- * g and v (whose memory it fills); false when it does not resume. */
-bool resume(const std::string &path, game_t *g, game_view_t *v, message_log_t *log)
+ * p; false when it does not resume. */
+bool resume(const std::string &path, play_t *p)
 {
   char error[512];
   saved_game_t save;
   game_snapshot_t st;
   uint32_t line = 0;
-  view_init(v, false);
   const bool read = saved_game_read(path.c_str(), &save, error, sizeof error) == SAVED_GAME_READ;
   const bool taken = read &&
-                     !saved_game_state(&save, &st, &line) &&
-                     game_snapshot_take(&st, g, &v->memory, log, &v->unknown_key);
-  v->level = g->levels;
+                     !saved_game_state(&save, &st, &line) && play_restore(p, &st, false);
   saved_game_free(&save);
   return taken;
 }
+
+/* A game's play is too big for the stack to spare. */
+play_t resumed;
 
 void BM_ResumeFromState(benchmark::State &state)
 {
@@ -133,38 +132,35 @@ void BM_ResumeFromState(benchmark::State &state)
     return;
   }
   for (auto _ : state) {
-    game_t g;
-    game_view_t v;
-    message_log_t log;
-    if (!resume(file.path, &g, &v, &log)) {
+    if (!resume(file.path, &resumed)) {
       state.SkipWithError("the saved game does not resume");
       return;
     }
-    benchmark::DoNotOptimize(g.player_turns);
-    view_free(&v);
-    game_end(&g);
+    benchmark::DoNotOptimize(resumed.game.player_turns);
+    play_free(&resumed);
   }
 }
 
 void BM_ResumeToFirstScreen(benchmark::State &state)
 {
   SavedFile file(static_cast<uint32_t>(state.range(0)));
-  if (!file.ok || !capture_screen_open("xterm-256color")) {
-    state.SkipWithError("no game to save, or no screen");
+  if (!file.ok) {
+    state.SkipWithError("no game to save");
     return;
   }
   for (auto _ : state) {
-    game_t g;
-    game_view_t v;
-    message_log_t log;
-    if (!resume(file.path, &g, &v, &log) || !view_show(&v, &g)) {
+    if (!resume(file.path, &resumed)) {
       state.SkipWithError("the saved game does not resume");
       break;
     }
-    view_free(&v);
-    game_end(&g);
+    play_set_looks(&resumed, BACKGROUND_DARK, 256, true, CELL_DEFAULT_COLOUR);
+    if (play_show(&resumed) == PLAY_NO_MEMORY) {
+      state.SkipWithError("the saved game does not show");
+      break;
+    }
+    benchmark::DoNotOptimize(resumed.screen.cells[0][0].ch);
+    play_free(&resumed);
   }
-  capture_screen_close();
 }
 
 void BM_ResumeByReplay(benchmark::State &state)
@@ -208,25 +204,18 @@ void BM_CheckByReplay(benchmark::State &state)
     return;
   }
   for (auto _ : state) {
-    game_t g;
-    game_view_t v;
-    static message_log_t log; /* static: 10 KB */
-    log = {};
-    if (!game_start(&g, save.game.seed, save.game.monsters, false)) {
+    if (!play_start(&resumed, save.game.rules, save.game.seed, save.game.monsters, false, nullptr,
+                    false)) {
       state.SkipWithError("out of memory");
       break;
     }
-    view_init(&v, false);
-    message_log_add(&log, g.message);
-    bool followed = view_follow(&v, &g);
-    for (uint32_t i = 0; i < save.game.key_count && g.state == GAME_PLAYING; i++) {
-      view_command(&v, &g, save.game.keys[i]);
-      message_log_add(&log, g.message);
-      followed = followed && view_follow(&v, &g);
+    bool followed = play_follow(&resumed);
+    for (uint32_t i = 0; i < save.game.key_count && resumed.game.state == GAME_PLAYING; i++) {
+      play_take(&resumed, save.game.keys[i]);
+      followed = followed && play_follow(&resumed);
     }
     benchmark::DoNotOptimize(followed);
-    view_free(&v);
-    game_end(&g);
+    play_free(&resumed);
   }
   saved_game_free(&save);
   state.counters["keys"] = static_cast<double>(state.range(0));

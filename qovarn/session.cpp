@@ -35,51 +35,27 @@
 #include "draw_dungeon.h"
 #include "game_rules.h"
 #include "game_snapshot.h"
-#include "game_view.h"
 #include "home_file.h"
 #include "keyboard.h"
-#include "keys.h"
-#include "message_log.h"
 #include "own_files.h"
+#include "play.h"
 #include "play_lock.h"
 #include "progress.h"
 #include "recording.h"
-#include "replay_pace.h"
 #include "save_file.h"
 #include "saved_game.h"
 #include "scores.h"
 #include "screen_place.h"
 #include "shown_text.h"
 #include "terminal.h"
+#include "terminal_play.h"
+#include "words.h"
 #include "text_lines.h"
 
 #include <curses.h> /* last: its macros break headers included after it */
 
-static_assert(MESSAGE_SIZE == SCREEN_WIDTH + 1, "a message fills the message row and no more");
-static_assert(REPLAY_MARK_SIZE <= VIEW_MARK_SIZE, "the replay's mark fits the status line's");
-
-/* At the end of a game, keys are dropped until none has come for this
- * long, so that keys typed ahead or a held key cannot dismiss the end
- * screen unseen: a held key repeats far faster. The last move stays in
- * view meanwhile. */
-static constexpr int END_QUIET_MS = 300;
-
-/* What the player is told once the game holds more keys than a saved
- * game can, and, resumed with as many as it can, before that. */
-static constexpr char KEYS_FULL_NOTE[] =
-    "The game has more keys than a saved game holds: it can no longer be saved.";
-static constexpr char KEYS_AT_LIMIT_NOTE[] =
-    "This saved game is full: S saves it again only before the next key.";
-
 /* After a signal's save, the most seconds the program takes to end. */
 static constexpr unsigned END_WITHIN_S = 1;
-
-/* What next_key gives when the game must be saved and the program end:
- * an ending signal came, or the terminal's input is gone. No key has this
- * code. */
-static constexpr int STOP_KEY = -2;
-static_assert(STOP_KEY != ERR && STOP_KEY != DROPPED_KEY,
-              "a stop is no key, and no timeout either");
 
 /* How the game began. */
 typedef enum game_began {
@@ -112,9 +88,7 @@ typedef struct session {
   game_ended_t ended;
   recording_t replay;      /* empty unless replaying */
   const char *replay_path; /* its file, or null */
-  game_t game;
-  game_view_t view;
-  message_log_t log;                         /* the messages so far */
+  play_t play;                               /* the game, what the player sees of it and its messages */
   recording_writer_t writer;                 /* open while recording */
   recording_writer_t *record;                /* &writer while recording, else null */
   char shown_record_path[ESCAPED_PATH_SIZE]; /* the recording's path as errors show it */
@@ -125,12 +99,6 @@ typedef struct session {
   char save_path[PATH_MAX];
   saved_game_file_t own;   /* the file resumed: the one saved game it may replace or remove */
   play_lock_t lock;        /* held while the game resumed is played; fd -1 when not */
-  bool keys_lost;          /* a key could not be kept, so the game can no longer be saved */
-  /* The game's state laid out before the key under way, and its keys
-   * then: what a save holds when a stop cuts that key's command short. */
-  char *before;
-  size_t before_size;
-  uint32_t keys_before;
   bool save_written;       /* the last save worked: saved_in holds the game as it ends */
   char saved_in[PATH_MAX]; /* save_path, or a name beside it when another game has that */
   bool scored;             /* the game is over and table holds its score */
@@ -148,173 +116,12 @@ void session_failure_add(session_failures_t *f, const char *message)
  * background: far longer than any answers, even over a slow link. */
 static constexpr int BACKGROUND_QUERY_MS = 1000;
 
-/* The next recorded key, once its pause is over, or at once on a step
- * while paused: keys typed meanwhile steer the replay (see replay_pace),
- * and the status line follows them. QUIT_KEY when the replay is to stop,
- * or while paused input is gone. */
-static int next_replayed_key(const recording_t *replay, uint32_t *used, replay_pace_t *pace,
-                             game_view_t *v, const game_t *g)
-{
-  assert(*used < replay->key_count);
-  int64_t due = progress_clock_ms() + replay_pace_ms(pace);
-  for (;;) {
-    const int64_t left = due - progress_clock_ms();
-    const int key = keyboard_typed_key(pace->paused ? -1 : static_cast<int>(left > 0 ? left : 0));
-    if (key == ERR && pace->paused)
-      return QUIT_KEY;
-    if (key == ERR)
-      break;
-    const replay_pace_t before = *pace;
-    const replay_action_t action = replay_pace_key(pace, key);
-    if (action == REPLAY_STOP)
-      return QUIT_KEY;
-    if (action == REPLAY_STEP)
-      break;
-    /* A key that changes nothing leaves the pause before the key as it was. */
-    if (before.paused == pace->paused && before.pace == pace->pace)
-      continue;
-    char mark[REPLAY_MARK_SIZE];
-    replay_pace_mark(pace, mark, sizeof mark);
-    view_mark(v, g, mark);
-    due = progress_clock_ms() + replay_pace_ms(pace);
-  }
-  return replay->keys[(*used)++];
-}
-
-/* The next key typed, or STOP_KEY once play is to stop, before any key
- * typed ahead. */
-static int next_key(void)
-{
-  if (terminal_stopping_signal() != 0)
-    return STOP_KEY;
-  const int key = keyboard_typed_key(-1);
-  return key == ERR ? STOP_KEY : key;
-}
-
-/* The replay of an interrupted recording has played its last key with the
- * game still on: says so and waits for a key. False when memory ran out. */
-static bool stop_where_cut(game_view_t *v, game_t *g, uint32_t keys)
-{
-  if (!view_show_cut(v, g, keys))
-    return false;
-  flushinp(); /* what was typed during the replay */
-  keyboard_typed_key(-1);
-  return true;
-}
-
-/* Drops every key until none has come for END_QUIET_MS. */
-static void wait_for_quiet(void)
-{
-  while (keyboard_typed_key(END_QUIET_MS) != ERR) {
-  }
-}
-
-/* The board of a game lost stays, its killer on the message line, until
- * the keyboard has been quiet and then a key comes: the prompt to press
- * one shows only once a key will be taken. False when memory ran out. */
-static bool hold_death(game_view_t *v, game_t *g)
-{
-  wait_for_quiet();
-  if (!view_show_death(v, g, true))
-    return false;
-  keyboard_typed_key(-1);
-  return true;
-}
-
-/* The end screen of a game won or lost, once the keyboard has been quiet
- * for END_QUIET_MS (a game lost has waited so before its board let go);
- * it waits for a key. A resize ends the end screen's wait as a key would,
- * so the screen is then shown again. */
-static void show_end(const game_t *g)
-{
-  if (g->state != GAME_LOST)
-    wait_for_quiet();
-  for (;;) {
-    const unsigned resizes = terminal_resizes();
-    view_show_end(g);
-    if (terminal_resizes() == resizes)
-      return;
-    if (!keyboard_screen_fits() && keyboard_wait_until_fits() != 0)
-      return;
-    keyboard_repaint();
-  }
-}
-
-/* Has the message line say why the recording stopped, before the turn's
- * message. */
-static void note_recording_stopped(session_t *s)
-{
-  char note[ERROR_SIZE]; /* cut to the line by the view */
-  snprintf(note, sizeof note, "Recording stopped: %s (%s).", strerror(s->record->error),
-           s->shown_record_path);
-  view_note(&s->view, note);
-}
-
-/* Asks before quitting: true when the answer is to quit. A stop (a
- * signal, or input gone) goes back to the game, which is then saved. */
-static bool quit_confirmed(void)
-{
-  view_ask("Really quit? y quits, any other key goes back.");
-  return keyboard_typed_key(-1) == CONFIRM_KEY;
-}
-
-/* The message history until a key that does not page it. */
-static void show_history(game_view_t *v, const message_log_t *log)
-{
-  uint32_t first = view_history_start(log);
-  do
-    view_history(v, log, first);
-  while (view_history_page(log, &first, keyboard_typed_key(-1)));
-}
-
-/* A typed key, once the keys that only work the screen are dealt with:
- * the key for the rules, or NO_KEY when none is for them. */
-static constexpr int NO_KEY = -1;
-static int screen_key(int key, game_view_t *v, const game_t *g, const message_log_t *log)
-{
-  switch (key) {
-  case HELP_KEY:
-    view_help(v);
-    keyboard_typed_key(-1);
-    return NO_KEY;
-  case HISTORY_KEY:
-    show_history(v, log);
-    return NO_KEY;
-  case LOOK_KEY:
-  case LOOK_KEY_TOO:
-    if (view_look(v, g))
-      keyboard_typed_key(-1);
-    return NO_KEY;
-  case QUIT_KEY:
-    return quit_confirmed() ? QUIT_KEY : NO_KEY;
-  default:
-    return key;
-  }
-}
-
-/* The state of the game, its memory and its messages, laid out afresh
- * into *text (malloc'd, *size bytes); false when memory ran out. */
-static bool lay_out_state(const game_t *g, const game_view_t *v, const message_log_t *log,
-                          char **text, size_t *size)
-{
-  *text = nullptr;
-  FILE *f = open_memstream(text, size);
-  bool laid_out = f && game_snapshot_write(f, g, &v->memory, log, v->unknown_key);
-  if (f && fclose(f) != 0)
-    laid_out = false;
-  if (!laid_out) {
-    free(*text);
-    *text = nullptr;
-  }
-  return laid_out;
-}
-
 /* The game's state as it is now, for its saved game to hold. */
 static bool keep_state(session_t *s)
 {
   char *text = nullptr;
   size_t size = 0;
-  if (!lay_out_state(&s->game, &s->view, &s->log, &text, &size))
+  if (!play_lay_out_state(&s->play, &text, &size))
     return false;
   saved_game_set_state(&s->save, text, size);
   return true;
@@ -353,17 +160,18 @@ static bool save_beside(session_t *s, char *why, size_t size)
 static bool write_saved_game(session_t *s, bool stop, char *why, size_t size)
 {
   snprintf(s->saved_in, sizeof s->saved_in, "%s", s->save_path);
-  if (s->keys_lost) {
+  if (s->play.keys_lost) {
     snprintf(why, size, "it holds more keys than a saved game can");
     errno = 0;
     return false;
   }
-  if (s->game.cut && s->before) {
+  play_t *p = &s->play;
+  if (p->game.cut && p->before) {
     /* The game as it was before the key whose command the stop cut. */
-    s->save.game.key_count = s->keys_before;
-    saved_game_set_state(&s->save, s->before, s->before_size);
-    s->before = nullptr;
-  } else if (s->game.cut || !keep_state(s)) {
+    s->save.game.key_count = p->keys_before;
+    saved_game_set_state(&s->save, p->before, p->before_size);
+    p->before = nullptr;
+  } else if (p->game.cut || !keep_state(s)) {
     snprintf(why, size, "out of memory");
     errno = ENOMEM;
     return false;
@@ -397,7 +205,8 @@ static bool save_game(session_t *s, bool stop)
     snprintf(line, sizeof line, "Cannot save the game: another game is saved already. Q quits.");
   else
     snprintf(line, sizeof line, "Cannot save the game: %s.", why);
-  view_ask(line);
+  play_say(&s->play, line);
+  terminal_play_draw(&s->play);
   return false;
 }
 
@@ -407,7 +216,7 @@ static bool save_game(session_t *s, bool stop)
  * score could not be kept, to be ended again. */
 static void end_game(session_t *s)
 {
-  const game_t *g = &s->game;
+  const game_t *g = &s->play.game;
   score_t score = {.date = {},
                    .seed = g->seed,
                    .outcome = score_outcome_of(g->state),
@@ -417,7 +226,7 @@ static void end_game(session_t *s)
                    .known = true,
                    .monsters = g->monsters_wanted,
                    .placed = g->monster_count,
-                   .reveal = s->view.reveal};
+                   .reveal = s->play.view.reveal};
   score_set_date(&score, time(nullptr));
   s->ended = ENDED_OVER;
   char why[ERROR_SIZE] = "";
@@ -433,39 +242,6 @@ static void end_game(session_t *s)
   }
 }
 
-/* Gives key to the rules, keeping what the player is told and, for a game
- * that can be saved (keep), the key: the same for a key typed as for one
- * of a saved game played through to resume it. */
-static void take_key(session_t *s, int key, bool keep)
-{
-  if (keep) {
-    free(s->before);
-    s->before = nullptr;
-    s->keys_before = s->save.game.key_count;
-    lay_out_state(&s->game, &s->view, &s->log, &s->before, &s->before_size);
-  }
-  const bool lost_before = s->keys_lost;
-  if (keep && !s->keys_lost && !saved_game_add_key(&s->save, key))
-    s->keys_lost = true;
-  view_command(&s->view, &s->game, key);
-  if (s->keys_lost && !lost_before)
-    view_note(&s->view, KEYS_FULL_NOTE);
-  message_log_add(&s->log, s->game.message);
-}
-
-/* A replay whose keys turn out not to fit their game, used of them
- * played: it stops there, with the reason waiting for the terminal to be
- * given back. */
-static bool replay_damaged(session_t *s, uint32_t used)
-{
-  s->ended = ENDED_REPLAYED;
-  char why[ERROR_SIZE];
-  if (!recording_keys_fit(&s->replay, used, s->game.state == GAME_PLAYING, s->replay_path, why,
-                          sizeof why))
-    session_failure_add(s->failed, why);
-  return true;
-}
-
 /* Once the game is saved for good: after a signal, the program ends
  * within END_WITHIN_S however the terminal takes being given back. True,
  * for play to stop. */
@@ -476,103 +252,48 @@ static bool end_soon(const session_t *s)
   return true;
 }
 
-/* A signal came while a key was taken or a screen of its own was shown,
- * and the game goes on: it is saved now, before anything more is drawn,
- * which a terminal that takes no output could hold up. True then, for
- * play to stop. */
-static bool stopped_now(session_t *s)
-{
-  if (terminal_stopping_signal() == 0 || s->game.state != GAME_PLAYING)
-    return false;
-  save_game(s, true);
-  return end_soon(s);
-}
-
 /* Plays the game until it ends or is saved; false when memory ran out.
  * Every key the rules take goes to the recording, when there is one, as it
- * is taken, and a game played (not replayed) keeps them for a save. The
- * keys that only work the screen are not the game's: they are neither
- * recorded nor, in a replay, taken as such, since a replay's keys go
- * straight to the rules as they were recorded. S and a stop save the
- * game. A replay's keys are checked as they play: keys left once its game
- * is over, or none left while a finished recording's game goes on, stop
- * it with the reason. */
-static bool play(session_t *s)
+ * is taken, and a game played (not replayed) keeps them for a save. S and
+ * a stop save the game. A replay's keys are checked as they play: keys
+ * left once its game is over, or none left while a finished recording's
+ * game goes on, stop it with the reason. */
+static bool play_game(session_t *s)
 {
-  game_view_t *v = &s->view;
-  game_t *g = &s->game;
-  recording_writer_t *record = s->record;
-  const recording_t *replay = s->began == BEGAN_REPLAY ? &s->replay : nullptr;
-  uint32_t used = 0;
-  replay_pace_t pace;
-  replay_pace_init(&pace);
-  if (replay)
-    replay_pace_mark(&pace, v->mark, sizeof v->mark);
-  else if (s->save.game.key_count >= RECORDING_KEYS_MAX)
-    view_note(v, KEYS_AT_LIMIT_NOTE);
-  if (!view_show(v, g))
+  play_t *p = &s->play;
+  if (s->began == BEGAN_REPLAY)
+    play_replay(p, &s->replay, s->replay_path, progress_clock_ms());
+  else
+    play_keep_keys(p, s->record, s->shown_record_path, &s->save);
+  if (s->began != BEGAN_REPLAY && s->save.game.key_count >= RECORDING_KEYS_MAX)
+    play_note(p, WORDS_KEYS_AT_LIMIT);
+  if (!terminal_play_start(p))
     return false;
-  while (g->state == GAME_PLAYING) {
-    if (replay && used == replay->key_count && !replay->finished) {
-      s->ended = ENDED_REPLAYED;
-      return stop_where_cut(v, g, used);
-    }
-    if (replay && used == replay->key_count)
-      return replay_damaged(s, used);
-    const uint32_t before = used;
-    int key = replay ? next_replayed_key(replay, &used, &pace, v, g) : next_key();
-    if (replay && used == before) {
-      s->ended = ENDED_REPLAYED; /* Q stopped it, before any fault came to light */
-      return true;
-    }
-    if (!replay && (key == SAVE_KEY || key == STOP_KEY)) {
-      if (save_game(s, key == STOP_KEY))
+  for (bool stop = false;;) {
+    switch (terminal_play_run(p, &stop)) {
+    case TERMINAL_PLAY_SAVE:
+      if (save_game(s, stop))
         return end_soon(s);
-      continue;
-    }
-    if (!replay && (key = screen_key(key, v, g, &s->log)) == NO_KEY) {
-      if (stopped_now(s))
+      break;
+    case TERMINAL_PLAY_OVER:
+      /* Its score is kept and its save removed before a signal may end
+       * the program; one that came meanwhile ends it now, with no end
+       * screen. */
+      end_game(s);
+      terminal_end_on_signals();
+      if (terminal_stopping_signal() != 0)
         return true;
-      if (!view_show(v, g))
-        return false;
-      continue;
-    }
-    /* A sequence that stands for no key says so, and is no key of the game. */
-    const bool game_key = key != DROPPED_KEY;
-    const bool was_recording = record && record->error == 0;
-    if (record && game_key)
-      recording_add_key(record, key);
-    take_key(s, key, !replay && game_key);
-    if (!replay && stopped_now(s))
+      break;
+    case TERMINAL_PLAY_DONE:
+      if (s->began == BEGAN_REPLAY)
+        s->ended = ENDED_REPLAYED;
+      if (p->failure[0] != '\0')
+        session_failure_add(s->failed, p->failure);
       return true;
-    if (was_recording && record->error != 0)
-      note_recording_stopped(s);
-    /* Keys typed before the player could see what disturbed the game
-     * were typed blind: they are dropped, never played nor recorded. The
-     * screen that shows it comes after, so every key typed once it is
-     * shown counts. */
-    if (!replay && g->disturbed)
-      flushinp();
-    if (!view_show(v, g))
+    case TERMINAL_PLAY_NO_MEMORY:
       return false;
+    }
   }
-  if (replay && used < replay->key_count)
-    return replay_damaged(s, used);
-  if (replay) {
-    s->ended = ENDED_REPLAYED;
-  } else {
-    /* Its score is kept and its save removed before a signal may end the
-     * program; one that came meanwhile ends it now, with no end screen. */
-    end_game(s);
-    terminal_end_on_signals();
-    if (terminal_stopping_signal() != 0)
-      return true;
-  }
-  if (g->state == GAME_LOST && !hold_death(v, g))
-    return false;
-  if (g->state != GAME_QUIT)
-    show_end(g);
-  return true;
 }
 
 /* What the terminal, given back, is told as the session ends: the saved
@@ -592,7 +313,7 @@ static void report_end(session_t *s)
   }
   if (s->scored && signal == 0) {
     char summary[SUMMARY_SIZE];
-    view_summary(&s->game, summary, sizeof summary);
+    words_summary(&s->play.game, summary, sizeof summary);
     puts(summary);
     scores_warn(stderr, s->scores, &s->table);
     scores_print(stdout, &s->table);
@@ -663,12 +384,11 @@ static bool find_saved_game(const options_t *o, session_t *s, char *error, size_
 static bool begin_game(session_t *s, const game_setup_t *setup, dungeon_t *level, char *error,
                        size_t size)
 {
-  if (!game_start_as(&s->game, setup->rules, setup->seed, setup->monsters, setup->load, level)) {
+  if (!play_start(&s->play, setup->rules, setup->seed, setup->monsters, setup->load, level,
+                  setup->reveal)) {
     snprintf(error, size, "out of memory");
     return false;
   }
-  view_init(&s->view, setup->reveal);
-  message_log_add(&s->log, s->game.message);
   return true;
 }
 
@@ -691,23 +411,23 @@ static bool replay_saved_game(session_t *s, char *error, size_t size)
                               .reveal = s->save.reveal};
   if (!begin_game(s, &setup, r->load ? &level : nullptr, error, size))
     return false;
-  bool followed = view_follow(&s->view, &s->game);
+  bool followed = play_follow(&s->play);
   progress_t progress;
   progress_start(&progress, stderr, "Resuming the saved game", progress_clock_ms());
-  for (uint32_t used = 0; used < r->key_count && s->game.state == GAME_PLAYING; used++) {
-    take_key(s, r->keys[used], false);
-    followed = followed && view_follow(&s->view, &s->game);
+  for (uint32_t used = 0; used < r->key_count && s->play.game.state == GAME_PLAYING; used++) {
+    play_take(&s->play, r->keys[used]);
+    followed = followed && play_follow(&s->play);
     progress_show(&progress, progress_clock_ms(), used + 1, r->key_count);
   }
   progress_end(&progress);
   if (!followed)
     snprintf(error, size, "out of memory");
-  else if (s->game.state != GAME_PLAYING)
+  else if (s->play.game.state != GAME_PLAYING)
     snprintf(error, size,
              "the saved game %s is damaged: its keys play its game to the end; "
              "qovarn --discard removes it",
              shown_text(s->save_path));
-  return followed && s->game.state == GAME_PLAYING;
+  return followed && s->play.game.state == GAME_PLAYING;
 }
 
 /* Takes the game up from the state its saved game holds, at once. */
@@ -719,10 +439,7 @@ static bool restore_saved_game(session_t *s, char *error, size_t size)
     snprintf(error, size, "out of memory"); /* saved_game_read read it once */
     return false;
   }
-  view_init(&s->view, s->save.reveal);
-  const bool taken =
-      game_snapshot_take(&st, &s->game, &s->view.memory, &s->log, &s->view.unknown_key);
-  s->view.level = s->game.levels;
+  const bool taken = play_restore(&s->play, &st, s->save.reveal);
   if (!taken)
     snprintf(error, size, "out of memory");
   return taken;
@@ -758,7 +475,7 @@ static bool keys_lead_to_state(session_t *s, char *error, size_t size)
       laid_out = false;
     game_snapshot_free(&st);
   }
-  laid_out = laid_out && lay_out_state(&s->game, &s->view, &s->log, &got, &got_size);
+  laid_out = laid_out && play_lay_out_state(&s->play, &got, &got_size);
   const bool same = laid_out && want_size == got_size && memcmp(want, got, want_size) == 0;
   if (!laid_out) {
     snprintf(error, size, "out of memory");
@@ -798,7 +515,7 @@ static bool start_replay(session_t *s, bool reveal, char *error, size_t size)
                               .load = r->load,
                               .reveal = reveal};
   return begin_game(s, &setup, nullptr, error, size) &&
-         recording_level_fits(r, &s->game.d, s->replay_path, error, size);
+         recording_level_fits(r, &s->play.game.d, s->replay_path, error, size);
 }
 
 /* Whether the recording at path leaves the game's own files alone: made
@@ -825,7 +542,7 @@ static bool start_recording(session_t *s, const options_t *o, const game_setup_t
   if (!recording_leaves_own_files(s, o->record_path, error, size))
     return false;
   if (recording_create(&s->writer, o->record_path, setup->rules, setup->seed, setup->monsters,
-                       setup->load, setup->load ? dungeon_digest(&s->game.d) : 0, o->overwrite)) {
+                       setup->load, setup->load ? dungeon_digest(&s->play.game.d) : 0, o->overwrite)) {
     s->record = &s->writer;
     return true;
   }
@@ -855,7 +572,7 @@ static bool start_new_game(session_t *s, const options_t *o, char *error, size_t
   if (!begin_game(s, &setup, nullptr, error, size))
     return false;
   if (!saved_game_begin(&s->save, setup.rules, setup.seed, setup.monsters,
-                        setup.load ? &s->game.d : nullptr)) {
+                        setup.load ? &s->play.game.d : nullptr)) {
     snprintf(error, size, "out of memory");
     return false;
   }
@@ -864,7 +581,7 @@ static bool start_new_game(session_t *s, const options_t *o, char *error, size_t
   if (o->record_path && !start_recording(s, o, &setup, error, size))
     return false;
   if (o->save)
-    save_dungeon(&s->game.d);
+    save_dungeon(&s->play.game.d);
   return true;
 }
 
@@ -956,8 +673,8 @@ static bool play_on_screen(session_t *s, const options_t *o, char *error, size_t
     /* Draw every refresh whole even while keys wait: each turn is shown,
      * and the end screen is never held back by input about to be dropped. */
     typeahead(-1);
-    view_start_looks(&s->view, colour_allowed(), background);
-    played = play(s);
+    terminal_play_looks(&s->play, colour_allowed(), background);
+    played = play_game(s);
     screen_place_end();
   }
   destroy_screen();
@@ -975,11 +692,9 @@ static bool play_on_screen(session_t *s, const options_t *o, char *error, size_t
  * finished. A recording that failed, then or on the way, is told. */
 static void release(session_t *s)
 {
-  view_free(&s->view);
-  game_end(&s->game);
+  play_free(&s->play);
   recording_free(&s->replay);
   saved_game_free(&s->save);
-  free(s->before);
   bool recorded = true;
   if (s->record &&
       (s->ended == ENDED_NOT_PLAYED || s->ended == ENDED_SAVED || s->ended == ENDED_STOPPED)) {

@@ -4,8 +4,8 @@
  * once, not twice. The page goes to a file that takes out_path's name only
  * when the keys turned out to fit their game and every byte was written.
  *
- * Owns, for the length of the call, the game, the screen without a
- * terminal and the page.
+ * Owns, for the length of the call, the game's play, whose screens the
+ * page shows, and the page.
  */
 #include "html_export.h"
 
@@ -14,13 +14,12 @@
 #include <cstring>
 
 #include "file_replace.h"
-#include "game_view.h"
 #include "home_file.h"
 #include "html_page.h"
 #include "own_files.h"
+#include "play.h"
 #include "progress.h"
 #include "scores.h"
-#include "screen_capture.h"
 #include "shown_text.h"
 
 /* Room for the title and the caption. */
@@ -33,36 +32,23 @@ static const char *outcome(game_state_t state)
   return score_outcome_word(score_outcome_of(state));
 }
 
-/* Adds the screen as it stands to the page. */
-static bool add_screen(html_page_t *page, frame_t *frame)
-{
-  capture_screen_read(frame);
-  return html_page_add_frame(page, frame);
-}
-
-/* Draws the screen after a key and adds it to the page; false, with
- * *drawn false when memory ran out for the drawing, when it is not. */
-static bool show_and_add(game_view_t *v, game_t *g, html_page_t *page, frame_t *frame, bool *drawn)
-{
-  *drawn = view_show(v, g);
-  return *drawn && add_screen(page, frame);
-}
-
-/* Plays r into page; false when a frame was refused, or could not be drawn
- * (*drawn false). *fits says whether the keys fit their game, with the
- * replay's words in error when not. A long game shows how far it has come
- * on standard error. */
-static bool play_into(const recording_t *r, const char *recording_path, game_view_t *v, game_t *g,
+/* Plays r into page, the screens composed by p; false when a frame was
+ * refused, or could not be drawn (*drawn false). *fits says whether the
+ * keys fit their game, with the replay's words in error when not. A long
+ * game shows how far it has come on standard error. */
+static bool play_into(const recording_t *r, const char *recording_path, play_t *p,
                       html_page_t *page, bool *drawn, bool *fits, char *error, size_t size)
 {
-  frame_t frame;
-  bool added = show_and_add(v, g, page, &frame, drawn);
+  game_t *g = &p->game;
+  *drawn = play_show(p) != PLAY_NO_MEMORY;
+  bool added = *drawn && html_page_add_frame(page, &p->screen);
   progress_t progress;
   progress_start(&progress, stderr, "Making the page", progress_clock_ms());
   uint32_t used = 0;
   while (added && g->state == GAME_PLAYING && used < r->key_count) {
-    view_command(v, g, r->keys[used++]);
-    added = show_and_add(v, g, page, &frame, drawn);
+    play_take(p, r->keys[used++]);
+    *drawn = play_show(p) != PLAY_NO_MEMORY;
+    added = *drawn && html_page_add_frame(page, &p->screen);
     progress_show(&progress, progress_clock_ms(), used, r->key_count);
   }
   progress_end(&progress);
@@ -71,39 +57,35 @@ static bool play_into(const recording_t *r, const char *recording_path, game_vie
   if (!*fits || g->state == GAME_QUIT)
     return added;
   /* The last screen, as a replay leaves it: where an interrupted game
-   * stops, or the end screen (whose key is read from /dev/null: none, at
-   * once). */
-  if (g->state == GAME_PLAYING && !(*drawn = view_show_cut(v, g, used)))
+   * stops, or the end screen. */
+  if (g->state == GAME_PLAYING && !(*drawn = play_show_cut(p, used)))
     return false;
   if (g->state != GAME_PLAYING)
-    view_show_end(g);
-  return add_screen(page, &frame);
+    play_show_end(p);
+  return html_page_add_frame(page, &p->screen);
 }
 
-/* The game g of r into the page written to out, the whole level when
- * reveal is set. */
-static bool write_page(const recording_t *r, const char *recording_path, game_t *g, bool reveal,
-                       FILE *out, const char *out_path, char *error, size_t size)
+/* The game of r, started in p, into the page written to out. */
+static bool write_page(const recording_t *r, const char *recording_path, play_t *p, FILE *out,
+                       const char *out_path, char *error, size_t size)
 {
   char title[CAPTION_SIZE];
   const char *monsters = r->monsters == 1 ? "monster" : "monsters";
   snprintf(title, sizeof title, "qovarn: seed %u, %u %s", r->seed, r->monsters, monsters);
   html_page_t *page = html_page_begin(out, title);
-  if (!page || !capture_screen_open(EXPORT_TERM)) {
-    html_page_abandon(page);
-    snprintf(error, size, page ? "cannot open a screen of type " EXPORT_TERM : "out of memory");
+  if (!page) {
+    snprintf(error, size, "out of memory");
     return false;
   }
   bool fits = false;
   bool drawn = true;
   /* A page is no terminal's output, so NO_COLOR is not its business; its
-   * own styles draw the screen for a light or a dark page. */
-  game_view_t view;
-  view_init(&view, reveal);
-  view_start_looks(&view, true, BACKGROUND_DARK);
-  const bool added = play_into(r, recording_path, &view, g, page, &drawn, &fits, error, size);
-  view_free(&view);
-  capture_screen_close();
+   * own styles draw the screen for a light or a dark page. Its colours are
+   * those of a terminal of 256 that shows dim and keeps its own
+   * background. */
+  play_set_looks(p, BACKGROUND_DARK, EXPORT_COLOURS, true, CELL_DEFAULT_COLOUR);
+  const bool added = play_into(r, recording_path, p, page, &drawn, &fits, error, size);
+  const game_t *g = &p->game;
   char caption[CAPTION_SIZE];
   snprintf(caption, sizeof caption, "qovarn, seed %u, %u %s, %s level: %u %s, %s.", r->seed,
            r->monsters, monsters, r->load ? "the saved" : "a new", r->key_count,
@@ -120,8 +102,8 @@ static bool write_page(const recording_t *r, const char *recording_path, game_t 
   return added && fits && finished;
 }
 
-/* The page of g, written beside out_path and renamed over it once whole. */
-static bool replace_page(const recording_t *r, const char *recording_path, game_t *g, bool reveal,
+/* The page of p's game, written beside out_path and renamed over it once whole. */
+static bool replace_page(const recording_t *r, const char *recording_path, play_t *p,
                          const char *out_path, char *error, size_t size)
 {
   if (home_file_same(recording_path, out_path)) {
@@ -137,7 +119,7 @@ static bool replace_page(const recording_t *r, const char *recording_path, game_
     snprintf(error, size, "Cannot write %s: %s", shown_text(out_path), strerror(errno));
     return false;
   }
-  if (!write_page(r, recording_path, g, reveal, out.f, out_path, error, size)) {
+  if (!write_page(r, recording_path, p, out.f, out_path, error, size)) {
     file_replace_abandon(&out);
     return false;
   }
@@ -153,13 +135,13 @@ bool export_html(const recording_t *r, const char *recording_path, const char *o
 {
   /* The level first: loading a saved one may end the program, and nothing
    * of the page may be there then. */
-  game_t g;
-  if (!game_start_as(&g, r->rules, r->seed, r->monsters, r->load, nullptr)) {
+  static play_t p; /* static: a game's play is too big for the stack to spare */
+  if (!play_start(&p, r->rules, r->seed, r->monsters, r->load, nullptr, reveal)) {
     snprintf(error, size, "out of memory");
     return false;
   }
-  const bool written = recording_level_fits(r, &g.d, recording_path, error, size) &&
-                       replace_page(r, recording_path, &g, reveal, out_path, error, size);
-  game_end(&g);
+  const bool written = recording_level_fits(r, &p.game.d, recording_path, error, size) &&
+                       replace_page(r, recording_path, &p, out_path, error, size);
+  play_free(&p);
   return written;
 }

@@ -11,9 +11,9 @@
 
 #include "recording.h"
 
-/* The terminal type whose screen the frames come from: one with colours
- * that every system with curses describes. */
-#define EXPORT_TERM "xterm-256color"
+/* The colours of the page's screens: those of a terminal of 256, the
+ * common emulator's. */
+#define EXPORT_COLOURS 256
 
 QOVARN_BEGIN_C
 

@@ -28,7 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game_view.h"
+#include "replay_pace.h"
 #include "page_files.h"
 
 /* The 64 symbols of a number on the page, none of which needs escaping in
@@ -36,10 +36,10 @@
 static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_";
 static constexpr int DIGIT_BASE = sizeof DIGITS - 1;
 static_assert(DIGIT_BASE == 64, "base 64");
-static_assert(PAGE_STYLE_MAX == 64 * 64 && SCREEN_WIDTH * SCREEN_HEIGHT < 64 * 64,
+static_assert(PAGE_STYLE_MAX == 64 * 64 && PLAY_COLUMNS * PLAY_ROWS < 64 * 64,
               "two digits hold every cell, count and look");
 
-static constexpr int CELLS = SCREEN_WIDTH * SCREEN_HEIGHT;
+static constexpr int CELLS = PLAY_COLUMNS * PLAY_ROWS;
 /* at, count and look. */
 static constexpr int RUN_HEADER_SIZE = 6;
 /* The longest a cell gets once escaped for a script string: \u003c. */
@@ -58,7 +58,7 @@ typedef struct look {
 struct html_page {
   FILE *out;
   char title[TITLE_SIZE];
-  frame_t previous; /* the last frame added; all blanks before the first */
+  play_screen_t previous; /* the last frame added; all blanks before the first */
   uint32_t frames;
   uint32_t look_count; /* looks[0] is the terminal's own, always there */
   look_t looks[PAGE_STYLE_MAX];
@@ -77,7 +77,7 @@ typedef struct shared_number {
   int value;
 } shared_number_t;
 static constexpr shared_number_t SHARED_NUMBERS[] = {
-    {"SCREEN_WIDTH", SCREEN_WIDTH}, {"SCREEN_HEIGHT", SCREEN_HEIGHT},
+    {"SCREEN_WIDTH", PLAY_COLUMNS}, {"SCREEN_HEIGHT", PLAY_ROWS},
     {"DIGIT_BASE", DIGIT_BASE},     {"RUN_HEADER_SIZE", RUN_HEADER_SIZE},
     {"CELL_BOLD", CELL_BOLD},       {"CELL_DIM", CELL_DIM},
     {"CELL_REVERSE", CELL_REVERSE}, {"CELL_UNDERLINE", CELL_UNDERLINE},
@@ -102,8 +102,8 @@ html_page_t *html_page_begin(FILE *out, const char *title)
     return nullptr;
   p->out = out;
   snprintf(p->title, sizeof p->title, "%s", title);
-  for (int y = 0; y < SCREEN_HEIGHT; y++) {
-    for (int x = 0; x < SCREEN_WIDTH; x++)
+  for (int y = 0; y < PLAY_ROWS; y++) {
+    for (int x = 0; x < PLAY_COLUMNS; x++)
       p->previous.cells[y][x] = {
           .ch = ' ', .attrs = 0, .fg = CELL_DEFAULT_COLOUR, .bg = CELL_DEFAULT_COLOUR};
   }
@@ -202,15 +202,15 @@ static bool put_word(FILE *out, const char *word, size_t length, const char *tit
 
 /* The page up to its frames, with frame f's characters as the text it
  * first shows. */
-static void put_head(html_page_t *p, const frame_t *f)
+static void put_head(html_page_t *p, const play_screen_t *f)
 {
   const char *at = put_until(p->out, PAGE_TEMPLATE, "SCREEN", p->title);
-  for (int y = 0; y < SCREEN_HEIGHT; y++) {
-    char row[SCREEN_WIDTH];
-    for (int x = 0; x < SCREEN_WIDTH; x++)
+  for (int y = 0; y < PLAY_ROWS; y++) {
+    char row[PLAY_COLUMNS];
+    for (int x = 0; x < PLAY_COLUMNS; x++)
       row[x] = f->cells[y][x].ch;
-    put_html_text(p->out, row, SCREEN_WIDTH);
-    if (y + 1 < SCREEN_HEIGHT)
+    put_html_text(p->out, row, PLAY_COLUMNS);
+    if (y + 1 < PLAY_ROWS)
       putc('\n', p->out);
   }
   put_until(p->out, at, "FRAMES");
@@ -291,7 +291,7 @@ static long encode_change(html_page_t *p, const screen_cell_t *was, const screen
   return at - p->data;
 }
 
-bool html_page_add_frame(html_page_t *p, const frame_t *f)
+bool html_page_add_frame(html_page_t *p, const play_screen_t *f)
 {
   if (p->spoilt)
     return false;

@@ -15,7 +15,7 @@
 
 #include <cstdio>
 
-#include "screen_capture.h"
+#include "play_screen.h"
 
 /* Distinct looks (attributes and colours) a page can hold: two digits of
  * its 64-symbol numbers. */
@@ -31,7 +31,7 @@ html_page_t *html_page_begin(FILE *out, const char *title);
 
 /* Adds f as the page's next frame. False when f needs a look past
  * PAGE_STYLE_MAX; the page is then spoilt and finishes false. */
-bool html_page_add_frame(html_page_t *p, const frame_t *f);
+bool html_page_add_frame(html_page_t *p, const play_screen_t *f);
 
 /* Writes the rest of the page, with caption (plain text) under the screen,
  * and frees p. False when a frame was refused or a write to out failed

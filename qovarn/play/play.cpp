@@ -31,7 +31,8 @@ static constexpr uint32_t HISTORY_ROWS = PLAY_ROWS - 1;
 
 static constexpr uint32_t LOOK_KIND_BITS = NPC_SMART | NPC_TELE | NPC_TUNNEL;
 static_assert(LOOK_KIND_BITS == 7, "a kind's look is one of the palette's eight");
-static_assert(LOOK_BOLD == CELL_BOLD && LOOK_DIM == CELL_DIM && LOOK_REVERSE == CELL_REVERSE,
+static_assert(LOOK_BOLD == CELL_BOLD && LOOK_DIM == CELL_DIM && LOOK_REVERSE == CELL_REVERSE &&
+                  LOOK_UNDERLINE == CELL_UNDERLINE,
               "a look's attributes are a cell's");
 static_assert(MESSAGE_SIZE == PLAY_COLUMNS + 1, "a message fills the message row and no more");
 static_assert(REPLAY_MARK_SIZE <= PLAY_MARK_SIZE, "the replay's mark fits the status line's");
@@ -235,6 +236,8 @@ bool play_restore(play_t *p, game_snapshot_t *st, bool reveal)
 
 void play_free(play_t *p)
 {
+  free(p->before);
+  p->before = nullptr;
   map_memory_free(&p->view.memory);
   game_end(&p->game);
 }
@@ -268,7 +271,7 @@ void play_set_looks(play_t *p, background_t bg, int colours, bool has_dim, int16
  * colour. */
 static uint8_t pair_of(const cell_look_t &look, int pair)
 {
-  return look.colour >= 0 ? static_cast<uint8_t>(pair) : PLAY_PAIR_NONE;
+  return look.colour >= 0 ? static_cast<uint8_t>(pair) : uint8_t{PLAY_PAIR_NONE};
 }
 
 /* Lays the look of map cell (x, y) of d, as drawn, over it; in_sight says
@@ -293,9 +296,12 @@ static void look_cell(play_t *p, const dungeon_t *d, int y, int x, bool in_sight
     look = pal.stairs;
     pair = pair_of(look, PLAY_PAIR_STAIRS);
   }
-  /* Out of sight, the memory's look replaces the cell's own attributes:
-   * bright and dim at once is no look at all. */
-  if (!in_sight) {
+  /* Out of sight, a monster (shown only when the level is revealed) keeps
+   * its own look, marked; on any other cell the memory's look replaces the
+   * cell's own attributes: bright and dim at once is no look at all. */
+  if (!in_sight && c && ch == c->symbol) {
+    look.attrs |= pal.unseen_monster;
+  } else if (!in_sight) {
     if (pal.memory.colour != LOOK_OWN)
       pair = pair_of(pal.memory, PLAY_PAIR_MEMORY);
     look.attrs = pal.memory.attrs;
@@ -325,11 +331,26 @@ static void draw_status(play_t *p)
  * run's), without their characters: those are gone by now. */
 static bool follow_glimpses(play_view_t *v, const game_t *g)
 {
-  static dungeon_t passed; /* static: a level record is too big for the stack to spare */
-  passed = g->d;
-  memcpy(passed.pc_sight, g->glimpsed, sizeof passed.pc_sight);
-  memset(passed.characters, 0, sizeof passed.characters);
-  return map_memory_update(&v->memory, &passed);
+  /* Glimpses no wider than the sight now (a command that did not run)
+   * leave nothing that taking in the sight would not. */
+  if (memcmp(g->glimpsed, g->d.pc_sight, sizeof g->glimpsed) == 0)
+    return true;
+  return map_memory_glimpse(&v->memory, &g->d, g->glimpsed);
+}
+
+bool play_lay_out_state(const play_t *p, char **text, size_t *size)
+{
+  *text = nullptr;
+  FILE *f = open_memstream(text, size);
+  bool laid_out =
+      f && game_snapshot_write(f, &p->game, &p->view.memory, &p->log, p->view.unknown_key);
+  if (f && fclose(f) != 0)
+    laid_out = false;
+  if (!laid_out) {
+    free(*text);
+    *text = nullptr;
+  }
+  return laid_out;
 }
 
 bool play_follow(play_t *p)
@@ -471,7 +492,7 @@ static void put(play_t *p, int y, int x, const char *text, uint8_t attrs = 0,
                 uint8_t pair = PLAY_PAIR_NONE)
 {
   const bool colour = p->view.looks && p->view.palette.colour;
-  draw(p, DRAW_TEXT, y, x, text, colour ? attrs : 0, colour ? pair : PLAY_PAIR_NONE);
+  draw(p, DRAW_TEXT, y, x, text, colour ? attrs : 0, colour ? pair : uint8_t{PLAY_PAIR_NONE});
 }
 
 /* The help screen's last two rows name the colours, each word in its own,
@@ -717,12 +738,22 @@ void play_take(play_t *p, int key)
   const bool was_recording = record && record->error == 0;
   if (record && game_key)
     recording_add_key(record, key);
-  if (p->save && game_key && !p->keys_lost && !saved_game_add_key(p->save, key))
+  const bool keep = p->save && game_key;
+  if (keep) {
+    free(p->before);
+    p->before = nullptr;
+    p->keys_before = p->save->game.key_count;
+    play_lay_out_state(p, &p->before, &p->before_size);
+  }
+  const bool lost_before = p->keys_lost;
+  if (keep && !p->keys_lost && !saved_game_add_key(p->save, key))
     p->keys_lost = true;
   command(p, key);
+  if (p->keys_lost && !lost_before)
+    play_note(p, WORDS_KEYS_FULL);
   message_log_add(&p->log, p->game.message);
   if (was_recording && record->error != 0) {
-    char note[PLAY_FAILURE_SIZE]; /* cut to the line by play_note */
+    char note[MESSAGE_SIZE]; /* cut to the line */
     words_recording_stopped(record->error, p->shown_record_path, note, sizeof note);
     play_note(p, note);
   }

@@ -108,6 +108,12 @@ typedef struct play {
   const char *shown_record_path;
   saved_game_t *save;
   bool keys_lost; /* a key could not be kept for a save */
+  /* The game's state laid out before the key under way, and the keys
+   * kept then: what a save holds when a stop cuts that key's command
+   * short (the game's cut). */
+  char *before;
+  size_t before_size;
+  uint32_t keys_before;
   char failure[PLAY_FAILURE_SIZE]; /* why a replay stopped early; empty when it did not */
   play_screen_t screen;            /* what the screen shows now */
   bool keep_draws;                 /* draws collects the steps, for play_take_draws */
@@ -144,7 +150,8 @@ const draw_list_t *play_take_draws(play_t *p);
 
 /* Each key the rules take goes into record (when not null; its failure
  * is told on the message line, naming shown_record_path) and into save
- * (when not null). */
+ * (when not null), the game's state before it kept in p->before. A key
+ * past what a save holds says so on the message line. */
 void play_keep_keys(play_t *p, recording_writer_t *record, const char *shown_record_path,
                     saved_game_t *save);
 
@@ -174,6 +181,11 @@ play_step_t play_time(play_t *p, int64_t now_ms);
  * keeping what the player is told (and the key, as play_keep_keys says):
  * a key of a recording, or of a saved game played through. */
 void play_take(play_t *p, int key);
+
+/* The state of the game, its memory and its messages, laid out afresh
+ * as a saved game holds it into *text (malloc'd, *size bytes); false when
+ * memory ran out. */
+bool play_lay_out_state(const play_t *p, char **text, size_t *size);
 
 /* Takes in what the player sees now without drawing, as a screen of the
  * game would: a game played through without a screen remembers what it

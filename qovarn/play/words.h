@@ -26,6 +26,10 @@
  * nothing to see. */
 #define WORDS_REALLY_QUIT "Really quit? y quits, any other key goes back."
 #define WORDS_NO_MONSTER "You see no monster."
+/* Once the game holds more keys than a saved game can, and, resumed with
+ * as many as it can, before that. */
+#define WORDS_KEYS_FULL "The game has more keys than a saved game holds: it can no longer be saved."
+#define WORDS_KEYS_AT_LIMIT "This saved game is full: S saves it again only before the next key."
 /* Below the board of a game lost, once a key will be taken. */
 #define WORDS_PRESS_A_KEY "Press a key to go on."
 
