@@ -33,7 +33,7 @@
 #include "qovarn_terminal.h"
 #include "recording.h"
 #include "run_program.h"
-#include "screen_capture.h"
+#include "play_screen.h"
 #include "seed_search.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
@@ -265,14 +265,14 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
       rest.push_back(std::string(1, game.steps[sent + 1].key));
     t.send_keys(rest);
     const std::string prompt = row_of("Press a key to go on.");
-    Screen board = t.wait_for([&](const Screen &now) { return now[SCREEN_HEIGHT - 2] == prompt; });
-    ASSERT_EQ(board[SCREEN_HEIGHT - 2], prompt) << show(board);
+    Screen board = t.wait_for([&](const Screen &now) { return now[PLAY_ROWS - 2] == prompt; });
+    ASSERT_EQ(board[PLAY_ROWS - 2], prompt) << show(board);
     nlohmann::json board_looks = nlohmann::json::array();
     for (const nlohmann::json &cell : visible_looks(t.capture_styled())) {
-      if (cell[0] != SCREEN_HEIGHT - 2)
+      if (cell[0] != PLAY_ROWS - 2)
         board_looks.push_back(cell);
     }
-    board[SCREEN_HEIGHT - 2] = row_of("");
+    board[PLAY_ROWS - 2] = row_of("");
     shown.push_back(board);
     looks.push_back(board_looks);
     t.send_keys({"Enter"});
@@ -385,7 +385,7 @@ TEST(ExportHtml, AnInterruptedRecordingEndsWhereItsReplayStops)
   }
   /* The terminal's status line says it is a replay; the page, which has a
    * player of its own, does not. */
-  std::string &status = stopped[SCREEN_HEIGHT - 1];
+  std::string &status = stopped[PLAY_ROWS - 1];
   const std::string mark = "Replay x1  ";
   const size_t at = status.find(mark);
   ASSERT_NE(at, std::string::npos) << show(stopped);
@@ -898,9 +898,9 @@ TEST(ExportHtml, TheExportRunsCleanUnderValgrind)
 }
 
 /* A blank frame, as the terminal's own colours show it. */
-frame_t blank_frame()
+play_screen_t blank_frame()
 {
-  frame_t f;
+  play_screen_t f;
   for (auto &row : f.cells) {
     for (screen_cell_t &c : row)
       c = {.ch = ' ', .attrs = 0, .fg = CELL_DEFAULT_COLOUR, .bg = CELL_DEFAULT_COLOUR};
@@ -910,15 +910,15 @@ frame_t blank_frame()
 
 /* Writes text from row y, column x on, wrapping to the next row as the
  * terminal's cursor does. */
-void put_text(frame_t *f, int y, int x, const std::string &text)
+void put_text(play_screen_t *f, int y, int x, const std::string &text)
 {
   for (size_t i = 0; i < text.size(); i++) {
-    const int at = y * SCREEN_WIDTH + x + static_cast<int>(i);
-    f->cells[at / SCREEN_WIDTH][at % SCREEN_WIDTH].ch = text[i];
+    const int at = y * PLAY_COLUMNS + x + static_cast<int>(i);
+    f->cells[at / PLAY_COLUMNS][at % PLAY_COLUMNS].ch = text[i];
   }
 }
 
-Screen rows_of(const frame_t &f)
+Screen rows_of(const play_screen_t &f)
 {
   Screen rows;
   for (const auto &row : f.cells) {
@@ -944,7 +944,7 @@ nlohmann::json page_looks(BrowserPage &b)
       "  return out; })()");
 }
 
-nlohmann::json looks_of(const frame_t &f)
+nlohmann::json looks_of(const play_screen_t &f)
 {
   nlohmann::json looks = nlohmann::json::array();
   for (const auto &row : f.cells) {
@@ -959,7 +959,7 @@ TEST(HtmlPage, FramesComeBackCellForCellWithTheirLooks)
   /* Text that would end the page's script or its markup if it were not
    * escaped; looks on the first and the last cell, where a run starts and
    * ends at the edge; a frame with no change at all. */
-  std::vector<frame_t> frames(4, blank_frame());
+  std::vector<play_screen_t> frames(4, blank_frame());
   put_text(&frames[0], 0, 0, "</script><b>\"q\" & \\ 'x' <!-- -->");
   frames[0].cells[0][0].attrs = CELL_BOLD;
   frames[0].cells[0][0].fg = 1;
@@ -982,7 +982,7 @@ TEST(HtmlPage, FramesComeBackCellForCellWithTheirLooks)
     ASSERT_NE(out, nullptr);
     html_page_t *p = html_page_begin(out, "frames <&>");
     ASSERT_NE(p, nullptr);
-    for (const frame_t &f : frames)
+    for (const play_screen_t &f : frames)
       EXPECT_TRUE(html_page_add_frame(p, &f));
     EXPECT_TRUE(html_page_finish(p, "a caption </p> & more"));
     ASSERT_EQ(fclose(out), 0);
@@ -1024,7 +1024,7 @@ TEST(HtmlPage, AnyFrameOfAVeryLongPageIsShownWhole)
     ASSERT_NE(out, nullptr);
     html_page_t *p = html_page_begin(out, "long");
     ASSERT_NE(p, nullptr);
-    frame_t f = blank_frame();
+    play_screen_t f = blank_frame();
     for (int i = 0; i < FRAMES; i++) {
       put_text(&f, 5, 10, "frame " + std::to_string(i) + " ");
       ASSERT_TRUE(html_page_add_frame(p, &f));
@@ -1061,7 +1061,7 @@ TEST(HtmlPage, BoldIsTheBrightColourAndEveryColourShowsInEitherScheme)
    * 0 to 7 as terminals do, as the bright 8 to 15; and every look, light or
    * dark as the visitor's system prefers, at least 3:1 against its
    * background, as is all the page's own text. */
-  frame_t f = blank_frame();
+  play_screen_t f = blank_frame();
   const uint8_t attrs[] = {0, CELL_BOLD, CELL_DIM};
   for (int y = 0; y < 17; y++) {
     for (int a = 0; a < 3; a++) {
@@ -1115,54 +1115,6 @@ TEST(HtmlPage, BoldIsTheBrightColourAndEveryColourShowsInEitherScheme)
     for (const std::vector<std::string> &t : text)
       EXPECT_GE(contrast(rgb_of(t[1]), rgb_of(t[2])), 4.5)
           << t[0] << ": " << t[1] << " on " << t[2];
-  }
-}
-
-TEST(ScreenCapture, AFrameIsWhatTheLastRefreshShowed)
-{
-  ASSERT_TRUE(capture_screen_open(EXPORT_TERM));
-  start_color();
-  use_default_colors();
-  init_pair(1, COLOR_RED, COLOR_BLUE);
-  init_pair(2, COLOR_GREEN, -1);
-  mvwaddch(stdscr, 3, 5, 'x' | COLOR_PAIR(1) | A_BOLD);
-  mvwaddch(stdscr, 0, 0, 'a' | A_DIM | A_REVERSE);
-  mvwaddch(stdscr, 23, 79, 'z' | COLOR_PAIR(2) | A_UNDERLINE);
-  frame_t before;
-  capture_screen_read(&before);
-  wrefresh(stdscr);
-  frame_t after;
-  capture_screen_read(&after);
-  capture_screen_close();
-
-  const screen_cell_t blank = {
-      .ch = ' ', .attrs = 0, .fg = CELL_DEFAULT_COLOUR, .bg = CELL_DEFAULT_COLOUR};
-  EXPECT_TRUE(cell_equal(&before.cells[3][5], &blank)) << "drawn but not yet refreshed";
-  struct Row {
-    const char *name;
-    int y, x;
-    screen_cell_t want;
-  };
-  const Row rows[] = {
-      {"a colour pair, bold", 3, 5, {.ch = 'x', .attrs = CELL_BOLD, .fg = 1, .bg = 4}},
-      {"dim and reversed, the terminal's colours",
-       0,
-       0,
-       {.ch = 'a',
-        .attrs = CELL_DIM | CELL_REVERSE,
-        .fg = CELL_DEFAULT_COLOUR,
-        .bg = CELL_DEFAULT_COLOUR}},
-      {"the last cell, on the terminal's background",
-       23,
-       79,
-       {.ch = 'z', .attrs = CELL_UNDERLINE, .fg = 2, .bg = CELL_DEFAULT_COLOUR}},
-      {"a cell never drawn", 10, 40, blank},
-  };
-  for (const Row &r : rows) {
-    SCOPED_TRACE(r.name);
-    const screen_cell_t &got = after.cells[r.y][r.x];
-    EXPECT_TRUE(cell_equal(&got, &r.want))
-        << "'" << got.ch << "' attrs " << int(got.attrs) << " fg " << got.fg << " bg " << got.bg;
   }
 }
 
