@@ -262,7 +262,7 @@ static bool play_game(session_t *s)
 {
   play_t *p = &s->play;
   if (s->began == BEGAN_REPLAY)
-    play_replay(p, &s->replay, s->replay_path, progress_clock_ms());
+    play_replay(p, &s->replay, s->replay_path);
   else
     play_keep_keys(p, s->record, s->shown_record_path, &s->save);
   if (s->began != BEGAN_REPLAY && s->save.game.key_count >= RECORDING_KEYS_MAX)

@@ -222,7 +222,7 @@ struct Replay {
          .finished = finished,
          .keys = keys.data(),
          .key_count = count};
-    play_replay(&play.p, &r, "game.rec", play.now);
+    play_replay(&play.p, &r, "game.rec");
   }
 };
 

@@ -122,7 +122,7 @@ void play_and_compare(const Game &g, const Look &look)
          .finished = false,
          .keys = recorded.data(),
          .key_count = static_cast<uint32_t>(recorded.size())};
-    play_replay(&p, &r, "game.rec", now);
+    play_replay(&p, &r, "game.rec");
   }
   play_show(&p);
   expect_agreement(&p, "the first screen");

@@ -24,6 +24,10 @@
 #include "words.h"
 
 static constexpr int STATUS_ROW = PLAY_ROWS - 1;
+
+/* A time not set yet: a pause or a quiet spell whose screen is still to
+ * be shown. */
+static constexpr int64_t NOT_YET = INT64_MIN;
 static constexpr int PROMPT_ROW = PLAY_ROWS - 2;
 
 /* The rows the history screen gives to messages, below its title. */
@@ -759,7 +763,7 @@ void play_take(play_t *p, int key)
   }
 }
 
-void play_replay(play_t *p, const recording_t *r, const char *path, int64_t now_ms)
+void play_replay(play_t *p, const recording_t *r, const char *path)
 {
   p->replay = r;
   p->replay_path = path;
@@ -767,15 +771,15 @@ void play_replay(play_t *p, const recording_t *r, const char *path, int64_t now_
   p->mode = PLAY_REPLAYING;
   replay_pace_init(&p->pace);
   replay_pace_mark(&p->pace, p->view.mark, sizeof p->view.mark);
-  p->due_ms = now_ms + replay_pace_ms(&p->pace);
+  p->due_ms = NOT_YET;
 }
 
 /* The game is over: its end follows, the board of a game lost first, once
  * the keys are quiet. */
-static void begin_end(play_t *p, int64_t now_ms)
+static void begin_end(play_t *p)
 {
   const game_state_t state = p->game.state;
-  p->quiet_until_ms = now_ms + END_QUIET_MS;
+  p->quiet_until_ms = NOT_YET;
   p->mode = state == GAME_LOST ? PLAY_DEATH_QUIET : state == GAME_WON ? PLAY_END_QUIET
                                                                       : PLAY_FINISHED;
 }
@@ -792,13 +796,13 @@ static play_step_t replay_damaged(play_t *p)
 
 /* Where a replay goes once its key was shown: on to its next key, to its
  * end, or to a stop where its keys run out. */
-static play_step_t replay_goes_on(play_t *p, int64_t now_ms)
+static play_step_t replay_goes_on(play_t *p)
 {
   const recording_t *r = p->replay;
   if (p->game.state != GAME_PLAYING) {
     if (p->used < r->key_count)
       return replay_damaged(p);
-    begin_end(p, now_ms);
+    begin_end(p);
     return PLAY_ON;
   }
   if (p->used == r->key_count && r->finished)
@@ -809,16 +813,16 @@ static play_step_t replay_goes_on(play_t *p, int64_t now_ms)
     p->mode = PLAY_CUT;
     return PLAY_DROP_TYPED;
   }
-  p->due_ms = now_ms + replay_pace_ms(&p->pace);
+  p->due_ms = NOT_YET;
   return PLAY_ON;
 }
 
-static play_step_t replay_next(play_t *p, int64_t now_ms)
+static play_step_t replay_next(play_t *p)
 {
   play_take(p, p->replay->keys[p->used++]);
   if (!show_game(p))
     return PLAY_NO_MEMORY;
-  return replay_goes_on(p, now_ms);
+  return replay_goes_on(p);
 }
 
 play_step_t play_show(play_t *p)
@@ -826,12 +830,18 @@ play_step_t play_show(play_t *p)
   if (!show_game(p))
     return PLAY_NO_MEMORY;
   if (p->mode == PLAY_REPLAYING && p->used == p->replay->key_count)
-    return replay_goes_on(p, p->due_ms);
+    return replay_goes_on(p);
   return PLAY_ON;
 }
 
-int play_wait_ms(const play_t *p, int64_t now_ms)
+int play_wait_ms(play_t *p, int64_t now_ms)
 {
+  /* A pause or a quiet spell runs from when its screen was shown, which
+   * is when the front end asks how long to wait. */
+  if (p->due_ms == NOT_YET)
+    p->due_ms = now_ms + replay_pace_ms(&p->pace);
+  if (p->quiet_until_ms == NOT_YET)
+    p->quiet_until_ms = now_ms + END_QUIET_MS;
   int64_t until = -1;
   if (p->mode == PLAY_REPLAYING && !p->pace.paused)
     until = p->due_ms;
@@ -844,13 +854,13 @@ int play_wait_ms(const play_t *p, int64_t now_ms)
 
 /* A key for the rules, the screen after it, and the end when it ended the
  * game. */
-static play_step_t take_game_key(play_t *p, int key, int64_t now_ms)
+static play_step_t take_game_key(play_t *p, int key)
 {
   play_take(p, key);
   if (!show_game(p))
     return PLAY_NO_MEMORY;
   if (p->game.state != GAME_PLAYING) {
-    begin_end(p, now_ms);
+    begin_end(p);
     return PLAY_OVER;
   }
   /* Keys typed before the player could see what disturbed the game were
@@ -859,7 +869,7 @@ static play_step_t take_game_key(play_t *p, int key, int64_t now_ms)
 }
 
 /* A key on the game's screen: one that works the screen, or the rules'. */
-static play_step_t game_key(play_t *p, int key, int64_t now_ms)
+static play_step_t game_key(play_t *p, int key)
 {
   switch (key) {
   case SAVE_KEY:
@@ -885,7 +895,7 @@ static play_step_t game_key(play_t *p, int key, int64_t now_ms)
     p->mode = PLAY_ASK_QUIT;
     return PLAY_ON;
   default:
-    return take_game_key(p, key, now_ms);
+    return take_game_key(p, key);
   }
 }
 
@@ -896,7 +906,7 @@ static play_step_t back_to_game(play_t *p)
   return show_game(p) ? PLAY_ON : PLAY_NO_MEMORY;
 }
 
-static play_step_t replay_key(play_t *p, int key, int64_t now_ms)
+static play_step_t replay_key(play_t *p, int key)
 {
   if (key == PLAY_NO_KEY && p->pace.paused) {
     p->mode = PLAY_FINISHED;
@@ -909,14 +919,14 @@ static play_step_t replay_key(play_t *p, int key, int64_t now_ms)
     return PLAY_DONE;
   }
   if (action == REPLAY_STEP)
-    return replay_next(p, now_ms);
+    return replay_next(p);
   /* A key that changes nothing leaves the pause before the key as it was. */
   if (before.paused == p->pace.paused && before.pace == p->pace.pace)
     return PLAY_ON;
   char text[REPLAY_MARK_SIZE];
   replay_pace_mark(&p->pace, text, sizeof text);
   mark(p, text);
-  p->due_ms = now_ms + replay_pace_ms(&p->pace);
+  p->due_ms = NOT_YET;
   return PLAY_ON;
 }
 
@@ -933,7 +943,7 @@ play_step_t play_key(play_t *p, int key, int64_t now_ms)
 {
   switch (p->mode) {
   case PLAY_GAME:
-    return game_key(p, key, now_ms);
+    return game_key(p, key);
   case PLAY_HELP:
   case PLAY_LOOK:
     return back_to_game(p);
@@ -944,10 +954,10 @@ play_step_t play_key(play_t *p, int key, int64_t now_ms)
     return PLAY_ON;
   case PLAY_ASK_QUIT:
     if (key == CONFIRM_KEY)
-      return take_game_key(p, QUIT_KEY, now_ms);
+      return take_game_key(p, QUIT_KEY);
     return back_to_game(p);
   case PLAY_REPLAYING:
-    return replay_key(p, key, now_ms);
+    return replay_key(p, key);
   case PLAY_DEATH_QUIET:
   case PLAY_END_QUIET:
     p->quiet_until_ms = now_ms + END_QUIET_MS;
@@ -963,11 +973,11 @@ play_step_t play_key(play_t *p, int key, int64_t now_ms)
   return PLAY_ON;
 }
 
-play_step_t play_time(play_t *p, int64_t now_ms)
+play_step_t play_time(play_t *p, int64_t /* now_ms: the wait is over, whenever */)
 {
   switch (p->mode) {
   case PLAY_REPLAYING:
-    return p->pace.paused ? PLAY_ON : replay_next(p, now_ms);
+    return p->pace.paused ? PLAY_ON : replay_next(p);
   case PLAY_DEATH_QUIET:
     if (!show_death(p, true))
       return PLAY_NO_MEMORY;

@@ -155,8 +155,9 @@ const draw_list_t *play_take_draws(play_t *p);
 void play_keep_keys(play_t *p, recording_writer_t *record, const char *shown_record_path,
                     saved_game_t *save);
 
-/* Plays r back, from path, its first key due REPLAY_STEP_MS after now_ms. */
-void play_replay(play_t *p, const recording_t *r, const char *path, int64_t now_ms);
+/* Plays r back, from path: each key is due a pause (REPLAY_STEP_MS at
+ * the normal pace) after the screen before it was shown. */
+void play_replay(play_t *p, const recording_t *r, const char *path);
 
 /* Shows the game's first screen. A replay of no keys stops there at
  * once, as after its last key: PLAY_DROP_TYPED when it was cut short,
@@ -164,8 +165,10 @@ void play_replay(play_t *p, const recording_t *r, const char *path, int64_t now_
 play_step_t play_show(play_t *p);
 
 /* How long a front end may wait for a key before handing in the time:
- * -1 for as long as it takes. */
-int play_wait_ms(const play_t *p, int64_t now_ms);
+ * -1 for as long as it takes. Asked once the screen is shown: a replay's
+ * pause and the quiet spell at a game's end run from the first asking
+ * after their screen. */
+int play_wait_ms(play_t *p, int64_t now_ms);
 
 /* A key typed at now_ms. */
 play_step_t play_key(play_t *p, int key, int64_t now_ms);
