@@ -97,6 +97,9 @@ static void run(const options_t *o, session_failures_t *failed)
   case ACTION_DISCARD:
     ok = discard_saved_game(error, sizeof error);
     break;
+  case ACTION_WEB_PAGE:
+    ok = export_game_page(o->web_page_path, error, sizeof error);
+    break;
   case ACTION_PAGE:
     ok = write_page(o, error, sizeof error);
     break;

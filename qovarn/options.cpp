@@ -37,7 +37,10 @@ const char *const USAGE =
     "                  . or Right plays one key while paused, + and - go faster\n"
     "                  and slower, Q stops\n"
     "  --export-html FILE PAGE\n"
-    "                  write the recorded game FILE as the web page PAGE\n"
+    "                  write the recorded game FILE as the web page PAGE, which\n"
+    "                  plays it back and plays on from any of its screens\n"
+    "  --web-page FILE write a web page that plays a new game in any browser,\n"
+    "                  offline, as FILE\n"
     "  --reveal        draw the whole level and every monster, seen or not\n"
     "  --light, --dark draw for a light or a dark terminal background (default:\n"
     "                  what the terminal answers, else COLORFGBG, else both)\n"
@@ -183,6 +186,24 @@ static bool check_check(const options_t *o, const actions_given_t given, char *e
   return false;
 }
 
+/* The page that plays starts a game of its own, in the browser. */
+static bool check_web_page(const options_t *o, const actions_given_t given, char *error,
+                           size_t size)
+{
+  const char *clash = options_new_game(o);
+  if (!clash)
+    clash = o->export_path          ? "--export-html"
+            : o->reveal             ? "--reveal"
+            : given[ACTION_CHECK]   ? "--check"
+            : given[ACTION_DISCARD] ? "--discard"
+                                    : nullptr;
+  if (!clash)
+    return true;
+  snprintf(error, size, "--web-page writes a page whose game starts in the browser and refuses %s",
+           clash);
+  return false;
+}
+
 /* The options that only switch something on: the field of o each sets,
  * or, when it has none, the action it asks for. */
 struct flag_option {
@@ -214,9 +235,9 @@ static bool *flag_named(options_t *o, actions_given_t given, const char *a)
 }
 
 /* The action done of those given, the first in this order. */
-static constexpr action_t ACTION_ORDER[] = {ACTION_HELP,    ACTION_VERSION, ACTION_SCORES,
-                                            ACTION_DISCARD, ACTION_PAGE,    ACTION_REPLAY,
-                                            ACTION_CHECK,   ACTION_PLAY};
+static constexpr action_t ACTION_ORDER[] = {ACTION_HELP,    ACTION_VERSION,  ACTION_SCORES,
+                                            ACTION_DISCARD, ACTION_WEB_PAGE, ACTION_PAGE,
+                                            ACTION_REPLAY,  ACTION_CHECK,    ACTION_PLAY};
 
 static action_t chosen_action(const actions_given_t given)
 {
@@ -250,6 +271,10 @@ static bool value_option(const argument_t *a, int argc, char *argv[], int *i, op
   }
   if (strcmp(a->name, "--export-html") == 0)
     return export_option(a, argc, argv, i, o, error, size);
+  if (strcmp(a->name, "--web-page") == 0) {
+    o->web_page_path = option_value(a, argc, argv, i, error, size);
+    return o->web_page_path != nullptr;
+  }
   snprintf(error, size, "unknown option \"%s\" (see --help)", shown_text(argv[*i]));
   return false;
 }
@@ -279,6 +304,8 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
     snprintf(error, size, "--overwrite only goes with --record (see --help)");
     return false;
   }
+  if (o->web_page_path && !check_web_page(o, given, error, size))
+    return false;
   if (given[ACTION_DISCARD] && !check_discard(o, error, size))
     return false;
   if (given[ACTION_CHECK] && !check_check(o, given, error, size))
@@ -287,6 +314,7 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
     return false;
   if (!o->export_path && o->replay_path && !check_from_recording(o, "--replay", error, size))
     return false;
+  given[ACTION_WEB_PAGE] = o->web_page_path != nullptr;
   given[ACTION_PAGE] = o->export_path != nullptr;
   given[ACTION_REPLAY] = o->replay_path != nullptr;
   given[ACTION_PLAY] = game_option(o) != nullptr;

@@ -10,17 +10,19 @@
 #include "util.h"
 
 /* The one thing a run does; when the command line names several, the
- * first of help, version, scores, discard, page, replay and check. */
+ * first of help, version, scores, discard, the page that plays, page,
+ * replay and check. */
 typedef enum action {
-  ACTION_RESUME,  /* the saved game, or a new game when none waits */
-  ACTION_PLAY,    /* a new game, as the options shape it */
-  ACTION_CHECK,   /* the saved game, once its keys are seen to lead to its state */
-  ACTION_REPLAY,  /* the recording replay_path played back on the screen */
-  ACTION_PAGE,    /* the recording export_path made the web page page_path */
-  ACTION_SCORES,  /* print the scores table */
-  ACTION_DISCARD, /* remove the saved game */
-  ACTION_HELP,    /* print the usage */
-  ACTION_VERSION  /* print the version */
+  ACTION_RESUME,   /* the saved game, or a new game when none waits */
+  ACTION_PLAY,     /* a new game, as the options shape it */
+  ACTION_CHECK,    /* the saved game, once its keys are seen to lead to its state */
+  ACTION_REPLAY,   /* the recording replay_path played back on the screen */
+  ACTION_PAGE,     /* the recording export_path made the web page page_path */
+  ACTION_WEB_PAGE, /* the page that plays a new game written to web_page_path */
+  ACTION_SCORES,   /* print the scores table */
+  ACTION_DISCARD,  /* remove the saved game */
+  ACTION_HELP,     /* print the usage */
+  ACTION_VERSION   /* print the version */
 } action_t;
 
 /* The terminal's background as the command line gives it. */
@@ -41,10 +43,11 @@ typedef struct options {
   uint32_t seed;
   uint32_t monsters; /* DEFAULT_MONSTERS unless given */
   bool monsters_given;
-  const char *record_path; /* null when not recording */
-  const char *replay_path; /* null when not replaying */
-  const char *export_path; /* the recording to make a web page of; null when none */
-  const char *page_path;   /* where that page goes */
+  const char *record_path;   /* null when not recording */
+  const char *replay_path;   /* null when not replaying */
+  const char *export_path;   /* the recording to make a web page of; null when none */
+  const char *page_path;     /* where that page goes */
+  const char *web_page_path; /* where the page that plays a new game goes; null when none */
   background_choice_t background;
 } options_t;
 
@@ -52,7 +55,7 @@ QOVARN_BEGIN_C
 
 /* Reads argv[1] to argv[argc - 1] into o. Options: --seed N, --monsters N,
  * --load, --save, --record FILE, --overwrite (only with --record),
- * --replay FILE, --export-html FILE PAGE, --reveal, --light, --dark,
+ * --replay FILE, --export-html FILE PAGE, --web-page FILE, --reveal, --light, --dark,
  * --scores, --check, --discard, --help (or -h), --version; a later repeat
  * wins, and so does the later of --light and --dark. A value is the next
  * word, unless that reads as an option ("--" or "-" and a letter), or
@@ -60,7 +63,9 @@ QOVARN_BEGIN_C
  * PAGE"); a flag refuses one. --replay and --export-html take the seed,
  * the monsters and the
  * level from their file, so they refuse --seed, --monsters, --load, --save
- * and --record, and each other; --discard refuses every option that
+ * and --record, and each other; --web-page, whose game is the page's, refuses
+ * those and --replay, --export-html, --reveal, --check and --discard;
+ * --discard refuses every option that
  * options_new_game names, and --check those and --export-html and
  * --discard. On a bad argument returns false and writes one line (no
  * "Error: ", no newline) into error. */

@@ -22,11 +22,11 @@ static constexpr char RECORDING_NAME[] = "the page's recording";
  * colours are those of a terminal of 256 that shows dim. */
 static constexpr int PAGE_COLOURS = 256;
 
-static play_t play;             /* static: a game's play is too big for the stack */
-static bool playing;            /* play holds a game */
+static play_t play;  /* static: a game's play is too big for the stack */
+static bool playing; /* play holds a game */
 static recording_writer_t writer = {.fd = -1, .error = 0, .length = 0, .keys = 0};
-static recording_t opened;      /* the recording being replayed, or empty */
-static char *recording_text;    /* web_game_recording's last answer */
+static recording_t opened;   /* the recording being replayed, or empty */
+static char *recording_text; /* web_game_recording's last answer */
 static char summary[512];
 static char error[WEB_GAME_ERROR_SIZE];
 
@@ -55,7 +55,8 @@ static int64_t ms(double now_ms)
 static bool start(uint32_t rules, uint32_t seed, uint32_t monsters, bool record)
 {
   stop();
-  if (!rules_version_find(rules) || !play_start(&play, rules, seed, monsters, false, nullptr, false))
+  if (!rules_version_find(rules) ||
+      !play_start(&play, rules, seed, monsters, false, nullptr, false))
     return false;
   playing = true;
   play_set_looks(&play, BACKGROUND_DARK, PAGE_COLOURS, true, CELL_DEFAULT_COLOUR);
@@ -163,8 +164,8 @@ const char *web_game_recording(void)
   const long size = ftell(f);
   fseek(f, 0, SEEK_SET);
   recording_text = static_cast<char *>(calloc(static_cast<size_t>(size) + 1, 1));
-  if (!recording_text || fread(recording_text, 1, static_cast<size_t>(size), f) !=
-                             static_cast<size_t>(size)) {
+  if (!recording_text ||
+      fread(recording_text, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size)) {
     fclose(f);
     return "";
   }
@@ -202,4 +203,16 @@ const char *web_game_summary(void)
 const char *web_game_error(void)
 {
   return error;
+}
+
+const char *web_game_numbers(void)
+{
+  static char numbers[256];
+  snprintf(numbers, sizeof numbers,
+           "{\"rules_latest\":%d,\"monsters\":%d,\"map_height\":%d,\"step_over\":%d,"
+           "\"step_done\":%d,\"step_no_memory\":%d,\"mode_cut\":%d,\"mode_end\":%d,"
+           "\"mode_finished\":%d}",
+           RULES_LATEST, DEFAULT_MONSTERS, MAP_HEIGHT, PLAY_OVER, PLAY_DONE, PLAY_NO_MEMORY,
+           PLAY_CUT, PLAY_END, PLAY_FINISHED);
+  return numbers;
 }

@@ -60,6 +60,11 @@ const char *web_game_recording(void);
  * the terminal's table reckons it. */
 const char *web_game_summary(void);
 
+/* The numbers the page's script shares with the game, as JSON: the
+ * latest rules, the monsters of a new game, the map's height, and the
+ * play_step_t and play_mode_t values it looks for. */
+const char *web_game_numbers(void);
+
 /* Why the last web_game_open failed. */
 const char *web_game_error(void);
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "file_replace.h"
@@ -77,6 +78,21 @@ static bool write_page(const recording_t *r, const char *recording_path, play_t 
     snprintf(error, size, "out of memory");
     return false;
   }
+  /* The game plays on from the page's screens, unless its level is the
+   * terminal's saved one, which a page does not carry. */
+  char *recording = nullptr;
+  if (!r->load && html_page_can_play()) {
+    size_t recording_size = 0;
+    FILE *text = open_memstream(&recording, &recording_size);
+    const bool written = text && recording_write(text, r);
+    if (!text || fclose(text) != 0 || !written) {
+      free(recording);
+      html_page_abandon(page);
+      snprintf(error, size, "out of memory");
+      return false;
+    }
+    html_page_offer_play(page, recording);
+  }
   bool fits = false;
   bool drawn = true;
   /* A page is no terminal's output, so NO_COLOR is not its business; its
@@ -92,6 +108,7 @@ static bool write_page(const recording_t *r, const char *recording_path, play_t 
            r->key_count == 1 ? "key" : "keys", outcome(g->state));
   const bool finished = html_page_finish(page, caption);
   const int write_error = errno;
+  free(recording);
   if (!drawn)
     snprintf(error, size, "out of memory");
   else if (!added)
@@ -144,4 +161,29 @@ bool export_html(const recording_t *r, const char *recording_path, const char *o
                        replace_page(r, recording_path, &p, out_path, error, size);
   play_free(&p);
   return written;
+}
+
+bool export_game_page(const char *out_path, char *error, size_t size)
+{
+  if (!html_page_can_play()) {
+    snprintf(error, size,
+             "this qovarn was built without the game for the browser (emscripten was missing)");
+    return false;
+  }
+  file_replacement_t out;
+  if (!file_replace_open(&out, out_path, FILE_REPLACE_NEW_MODE)) {
+    snprintf(error, size, "Cannot write %s: %s", shown_text(out_path), strerror(errno));
+    return false;
+  }
+  if (!html_page_write_game(out.f)) {
+    const int write_error = errno;
+    file_replace_abandon(&out);
+    snprintf(error, size, "Cannot write %s: %s", shown_text(out_path), strerror(write_error));
+    return false;
+  }
+  if (!file_replace_commit(&out)) {
+    snprintf(error, size, "Cannot write %s: %s", shown_text(out_path), strerror(errno));
+    return false;
+  }
+  return true;
 }

@@ -29,6 +29,13 @@ QOVARN_BEGIN_C
 bool export_html(const recording_t *r, const char *recording_path, const char *out_path,
                  bool reveal, char *error, size_t size);
 
+/* Writes to out_path a page that plays a new game in any browser, offline,
+ * the game inside it; written beside out_path and renamed over it once
+ * whole. False, with one line in error (no "Error: ", no newline) and
+ * out_path as it was, when this program carries no game for pages or the
+ * page cannot be written there. */
+bool export_game_page(const char *out_path, char *error, size_t size);
+
 QOVARN_END_C
 
 #endif /* HTML_EXPORT_H */

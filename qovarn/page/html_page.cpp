@@ -62,8 +62,9 @@ struct html_page {
   uint32_t frames;
   uint32_t look_count; /* looks[0] is the terminal's own, always there */
   look_t looks[PAGE_STYLE_MAX];
-  bool spoilt;      /* a frame was refused */
-  const char *rest; /* of PAGE_TEMPLATE, from the end of the frames on */
+  bool spoilt;           /* a frame was refused */
+  const char *rest;      /* of PAGE_TEMPLATE, from the end of the frames on */
+  const char *recording; /* the game's recording, for the game to play on; null for none */
   char data[FRAME_DATA_SIZE];
 };
 
@@ -113,6 +114,11 @@ html_page_t *html_page_begin(FILE *out, const char *title)
   return p;
 }
 
+void html_page_offer_play(html_page_t *p, const char *recording)
+{
+  p->recording = recording;
+}
+
 void html_page_abandon(html_page_t *p)
 {
   free(p);
@@ -142,11 +148,13 @@ static void put_html_text(FILE *out, const char *text, size_t length)
  * stands for: a shared number, the choices of speed, the styles, the
  * script or the title, which the page's head and its heading both show.
  * False when word (of length bytes) is none of them. */
-static bool put_word(FILE *out, const char *word, size_t length, const char *title);
+static bool put_word(FILE *out, const char *word, size_t length, const char *title,
+                     const char *recording);
 
 /* Writes text, each word written in, up to the word stop (null: to the
  * end); returns what follows stop, or null at the end. */
-static const char *put_until(FILE *out, const char *text, const char *stop, const char *title = "")
+static const char *put_until(FILE *out, const char *text, const char *stop, const char *title = "",
+                             const char *recording = nullptr)
 {
   for (const char *at = text;;) {
     const char *mark = strchr(at, WORD_MARK);
@@ -159,7 +167,7 @@ static const char *put_until(FILE *out, const char *text, const char *stop, cons
       at = word + length + 1;
       if (stop && strlen(stop) == length && strncmp(word, stop, length) == 0)
         return at;
-      if (!put_word(out, word, length, title))
+      if (!put_word(out, word, length, title, recording))
         fwrite(mark, 1, length + 2, out);
       continue;
     }
@@ -168,12 +176,41 @@ static const char *put_until(FILE *out, const char *text, const char *stop, cons
   }
 }
 
+bool html_page_write_game(FILE *out)
+{
+  put_until(out, GAME_PAGE, nullptr, "", "");
+  return !ferror(out);
+}
+
 static bool is_word(const char *word, size_t length, const char *name)
 {
   return strlen(name) == length && strncmp(word, name, length) == 0;
 }
 
-static bool put_word(FILE *out, const char *word, size_t length, const char *title)
+/* text as a script's string, nothing in it able to end the script. */
+static void put_script_string(FILE *out, const char *text)
+{
+  putc('"', out);
+  for (const char *c = text; *c; c++) {
+    if (*c == '"' || *c == '\\')
+      fprintf(out, "\\%c", *c);
+    else if (*c == '\n')
+      fputs("\\n", out);
+    else if (*c == '<' || static_cast<unsigned char>(*c) < ' ')
+      fprintf(out, "\\u%04x", static_cast<unsigned char>(*c));
+    else
+      putc(*c, out);
+  }
+  putc('"', out);
+}
+
+bool html_page_can_play(void)
+{
+  return GAME_MODULE[0] != '\0';
+}
+
+static bool put_word(FILE *out, const char *word, size_t length, const char *title,
+                     const char *recording)
 {
   for (const shared_number_t &n : SHARED_NUMBERS) {
     if (is_word(word, length, n.word)) {
@@ -194,6 +231,25 @@ static bool put_word(FILE *out, const char *word, size_t length, const char *tit
     put_until(out, PAGE_STYLE_SHEET, nullptr);
   } else if (is_word(word, length, "SCRIPT")) {
     put_until(out, PAGE_SCRIPT, nullptr);
+  } else if (is_word(word, length, "LOOKS_SCRIPT")) {
+    put_until(out, PAGE_LOOKS_SCRIPT, nullptr);
+  } else if (is_word(word, length, "PLAY_ON")) {
+    if (html_page_can_play() && recording && recording[0] != '\0')
+      fputs("<button id=\"play-on\" type=\"button\">Play on from here</button>\n", out);
+  } else if (is_word(word, length, "GAME")) {
+    if (html_page_can_play() && recording)
+      put_until(out, GAME_FRAGMENT, nullptr, title, recording);
+  } else if (is_word(word, length, "RECORDING")) {
+    if (recording && recording[0] != '\0')
+      put_script_string(out, recording);
+    else
+      fputs("null", out);
+  } else if (is_word(word, length, "GAME_STYLE")) {
+    put_until(out, GAME_STYLE_SHEET, nullptr);
+  } else if (is_word(word, length, "GAME_SCRIPT")) {
+    put_until(out, GAME_SCRIPT, nullptr);
+  } else if (is_word(word, length, "GAME_MODULE")) {
+    fputs(GAME_MODULE, out);
   } else {
     return false;
   }
@@ -213,7 +269,7 @@ static void put_head(html_page_t *p, const play_screen_t *f)
     if (y + 1 < PLAY_ROWS)
       putc('\n', p->out);
   }
-  put_until(p->out, at, "FRAMES");
+  put_until(p->out, at, "FRAMES", p->title, p->recording);
 }
 
 static bool same_look(const screen_cell_t *a, const screen_cell_t *b)
@@ -320,7 +376,7 @@ bool html_page_finish(html_page_t *p, const char *caption)
     fprintf(out, "%s[%d,%d,%d]", i ? "," : "", p->looks[i].attrs, p->looks[i].fg, p->looks[i].bg);
   at = put_until(out, at, "CAPTION");
   put_html_text(out, caption, strlen(caption));
-  put_until(out, at, nullptr);
+  put_until(out, at, nullptr, p->title, p->recording);
   const bool ok = !p->spoilt && !ferror(out);
   free(p);
   return ok;

@@ -29,6 +29,21 @@ QOVARN_BEGIN_C
  * which stays the caller's. Null when memory runs out. */
 html_page_t *html_page_begin(FILE *out, const char *title);
 
+/* Whether this program carries the game that plays in a page: it was
+ * built with the WebAssembly toolchain. */
+bool html_page_can_play(void);
+
+/* Gives the page, begun and without a frame yet, the game that plays on
+ * from its screens: recording is its recording as text, which stays the
+ * caller's until the page is finished. Without the game it changes
+ * nothing. */
+void html_page_offer_play(html_page_t *p, const char *recording);
+
+/* Writes to out a page that plays a new game, offline: the game, its
+ * styles and its script in the one file. False when a write failed. Needs
+ * html_page_can_play. */
+bool html_page_write_game(FILE *out);
+
 /* Adds f as the page's next frame. False when f needs a look past
  * PAGE_STYLE_MAX; the page is then spoilt and finishes false. */
 bool html_page_add_frame(html_page_t *p, const play_screen_t *f);
