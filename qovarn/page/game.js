@@ -31,6 +31,7 @@ $LOOKS_SCRIPT$
   let timer = null;
   let replaying = null; /* the text of the recording being replayed */
   let over = false;     /* the game shown has ended and its ending is up */
+  let seeded = false;   /* the address's seed, if any, has had its game */
   const now = () => performance.now();
 
   /* Looks as they come: each one met gets a class and a rule. */
@@ -218,7 +219,10 @@ $LOOKS_SCRIPT$
     hideEnding();
     replaying = null;
     note.textContent = "";
-    const seed = (Math.random() * 4294967296) >>> 0;
+    /* The address may name the seed of the first game ("#seed=2027"). */
+    const named = /^#seed=(\d+)$/.exec(location.hash);
+    const seed = named && !seeded ? Number(named[1]) >>> 0 : (Math.random() * 4294967296) >>> 0;
+    seeded = true;
     if (!m._web_game_new(N.rules_latest, seed, N.monsters, now())) {
       note.textContent = "The game could not start.";
       return;
@@ -334,6 +338,10 @@ $LOOKS_SCRIPT$
       else begin(recording, keys);
     },
     ready: () => m !== null,
+    /* The game's recording so far and where it stands, as download and the
+     * ending take them. */
+    recording: () => text(m._web_game_recording()),
+    summary: () => summary(),
   };
 })();
 /* On a page of a recorded game, "Play on from here" plays the game on from

@@ -247,17 +247,30 @@ void BrowserPage::let_time_pass(int ms)
     handle_event(next_message());
 }
 
+void BrowserPage::tap(double x, double y)
+{
+  call("Input.dispatchTouchEvent",
+       {{"type", "touchStart"}, {"touchPoints", nlohmann::json::array({{{"x", x}, {"y", y}}})}});
+  call("Input.dispatchTouchEvent",
+       {{"type", "touchEnd"}, {"touchPoints", nlohmann::json::array()}});
+}
+
 void BrowserPage::press(const std::string &key)
 {
+  if (key.size() == 1 && key != " ") {
+    const nlohmann::json down = {{"type", "keyDown"}, {"key", key}, {"text", key}};
+    call("Input.dispatchKeyEvent", down);
+    call("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", key}});
+    return;
+  }
   struct Named {
     const char *key, *code;
     int key_code;
   };
-  static const Named keys[] = {{" ", "Space", 32},
-                               {"ArrowLeft", "ArrowLeft", 37},
-                               {"ArrowRight", "ArrowRight", 39},
-                               {"Home", "Home", 36},
-                               {"End", "End", 35}};
+  static const Named keys[] = {
+      {" ", "Space", 32},         {"ArrowLeft", "ArrowLeft", 37}, {"ArrowRight", "ArrowRight", 39},
+      {"ArrowUp", "ArrowUp", 38}, {"ArrowDown", "ArrowDown", 40}, {"Home", "Home", 36},
+      {"End", "End", 35}};
   for (const Named &k : keys) {
     if (key != k.key)
       continue;

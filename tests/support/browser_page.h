@@ -36,8 +36,13 @@ public:
   nlohmann::json evaluate(const std::string &expression);
 
   /* Presses and releases a key, by its DOM name: " ", "ArrowLeft",
-   * "ArrowRight", "Home", "End". */
+   * "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", or any one
+   * printable character. */
   void press(const std::string &key);
+
+  /* Touches the page at (x, y), CSS pixels from its top left, and lifts
+   * the finger: a tap, on a page whose window is a phone's. */
+  void tap(double x, double y);
 
   /* Makes the tab a window of width x height CSS pixels; touch makes it a
    * phone's: touch events, and the page laid out as on a phone. Holds for
