@@ -843,9 +843,11 @@ TEST(ExportHtml, APageCutShortByAFileSizeLimitLeavesNothing)
 TEST(ExportHtml, ALongGameMakesASmallPage)
 {
   /* 10,000 keys of walking to and fro and resting, with one monster (not
-   * a smart one) that lives through them; then a quit. */
+   * a smart one) that lives through them; then a quit. Beyond what a page
+   * of the same game's first key holds (the player, and the game that
+   * plays on), 50 bytes a key. */
   constexpr size_t KEYS = 10000;
-  constexpr size_t PAGE_LIMIT = 500000; /* 50 bytes a key */
+  constexpr size_t BYTES_A_KEY = 50;
   const std::string pattern = "hhhhllll.";
   uint32_t seed = 0;
   std::vector<int> keys;
@@ -872,8 +874,11 @@ TEST(ExportHtml, ALongGameMakesASmallPage)
   const RunResult run = export_page(dir, "long.rec", "long.html");
   ASSERT_EQ(run.status, 0) << run.err;
   const size_t size = std::filesystem::file_size(dir.path() + "/long.html");
+  dir.write("short.rec", recording_text(seed, 1, {keys[0], QUIT_KEY}));
+  ASSERT_EQ(export_page(dir, "short.rec", "short.html").status, 0);
+  const size_t base = std::filesystem::file_size(dir.path() + "/short.html");
   RecordProperty("page_bytes", static_cast<int>(size));
-  EXPECT_LT(size, PAGE_LIMIT) << "bytes for " << keys.size() << " keys";
+  EXPECT_LT(size, base + BYTES_A_KEY * KEYS) << "bytes for " << keys.size() << " keys";
 }
 
 TEST(ExportHtml, TheExportRunsCleanUnderValgrind)
