@@ -11,7 +11,7 @@
  * compare across monster counts; alive is the mean number of monsters
  * standing at each player turn.
  */
-#include "game_rules.h"
+#include "turn_loop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,55 +19,30 @@
 
 namespace {
 
-/* Every monster of a game starts its clock at 0 and adds its step each
- * turn, so the turns it has taken are its clock over its step. */
-double monster_turns(const game_t &g)
-{
-  double turns = 0;
-  for (uint32_t i = 0; i < g.monster_count; i++)
-    turns += g.monsters[i].next_turn / turn_step(g.monsters[i].speed);
-  return turns;
-}
-
-bool start(game_t *g, uint32_t seed, uint32_t monsters, uint32_t kind)
-{
-  if (!game_start(g, seed, monsters, false))
-    return false;
-  for (uint32_t i = 0; i < g->monster_count; i++) {
-    g->monsters[i].monster->characteristics = kind;
-    g->monsters[i].symbol = MONSTER_SYMBOLS[kind];
-  }
-  return true;
-}
-
 void BM_WholeTurns(benchmark::State &state)
 {
   const uint32_t monsters = static_cast<uint32_t>(state.range(0));
   const uint32_t kind = static_cast<uint32_t>(state.range(1));
-  uint32_t seed = 1;
-  game_t g;
-  if (!start(&g, seed, monsters, kind)) {
+  turn_loop_t t;
+  if (!turn_loop_start(&t, monsters, kind)) {
     state.SkipWithError("out of memory");
     return;
   }
-  double turns = 0;
   double alive = 0;
   for (auto _ : state) {
-    if (g.state != GAME_PLAYING) {
+    if (t.game.state != GAME_PLAYING) {
       state.PauseTiming();
-      turns += monster_turns(g);
-      game_end(&g);
-      if (!start(&g, ++seed, monsters, kind)) {
+      if (!turn_loop_next(&t)) {
         state.SkipWithError("out of memory");
         return;
       }
       state.ResumeTiming();
     }
-    alive += g.monsters_alive;
-    game_command(&g, COMMAND_REST);
+    alive += t.game.monsters_alive;
+    turn_loop_rest(&t);
   }
-  turns += monster_turns(g);
-  game_end(&g);
+  double turns = 0;
+  turn_loop_end(&t, &turns);
   state.counters["monster_turns"] = benchmark::Counter(turns, benchmark::Counter::kIsRate);
   state.counters["alive"] = benchmark::Counter(alive, benchmark::Counter::kAvgIterations);
 }

@@ -32,6 +32,7 @@ $LOOKS_SCRIPT$
   let replaying = null; /* the text of the recording being replayed */
   let over = false;     /* the game shown has ended and its ending is up */
   let seeded = false;   /* the address's seed, if any, has had its game */
+  let drawn = false;    /* a screen has been drawn: the first is marked for timing */
   const now = () => performance.now();
 
   /* Looks as they come: each one met gets a class and a rule. */
@@ -92,6 +93,8 @@ $LOOKS_SCRIPT$
     }
     screen.innerHTML = rows.join("\n");
     follow(you);
+    if (!drawn) performance.mark("qovarn-first-screen");
+    drawn = true;
   }
 
   /* Where the screen is wider than the window, the view keeps the player
