@@ -272,4 +272,36 @@ TEST(WebGame, AnExportedPagePlaysOnFromTheScreenShownUnderItsOwnRules)
   EXPECT_EQ(keys.back(), "key 46");
 }
 
+TEST(WebGame, ARecordingDroppedOnThePageReplaysAndPlaysOn)
+{
+  TempDir dir;
+  const std::string page = game_page(dir);
+  BrowserPage b;
+  b.open("file://" + page + "#seed=2027");
+  wait_for_game(b);
+  /* A recording of the terminal's, dropped on the page as a file. */
+  const std::string old = read_file(OLD_GAMES + "v2-stairs9.rec");
+  b.evaluate("(() => { const t = new DataTransfer(); t.items.add(new File([" +
+             nlohmann::json(old).dump() +
+             "], 'game.rec')); document.dispatchEvent(new DragEvent('drop', "
+             "{dataTransfer: t, bubbles: true})); })()");
+  wait_for(b, "document.getElementById('game-screen').textContent.includes('Replay')");
+  wait_for(b, "!document.getElementById('game-play-on').hidden");
+  /* A few keys in, it is taken over: the keys replayed so far, then one
+   * played here. */
+  wait_for(b, "document.getElementById('game-screen').textContent.includes('Turn 3 ')");
+  b.evaluate("document.getElementById('game-play-on').click()");
+  wait_for(b, "qovarnGame.recording().includes('seed 9')");
+  const std::string before = b.evaluate("qovarnGame.recording()").get<std::string>();
+  EXPECT_EQ(before.rfind("qovarn-recording 3 rules 1\nseed 9\n", 0), 0u) << before;
+  EXPECT_EQ(status_line(b).find("Replay"), std::string::npos) << status_line(b);
+  b.press(".");
+  const std::string after = b.evaluate("qovarnGame.recording()").get<std::string>();
+  EXPECT_EQ(after, before + "key 46\n");
+  /* The game kept is now this one: a reload goes on with it. */
+  b.open("file://" + page);
+  wait_for_game(b);
+  EXPECT_EQ(b.evaluate("qovarnGame.recording()").get<std::string>(), after);
+}
+
 } // namespace
