@@ -179,7 +179,10 @@ static bool check_check(const options_t *o, const actions_given_t given, char *e
 {
   const char *clash = options_new_game(o);
   if (!clash)
-    clash = o->export_path ? "--export-html" : given[ACTION_DISCARD] ? "--discard" : nullptr;
+    clash = o->export_path          ? "--export-html"
+            : o->web_page_path      ? "--web-page"
+            : given[ACTION_DISCARD] ? "--discard"
+                                    : nullptr;
   if (!clash)
     return true;
   snprintf(error, size, "--check checks the saved game as it resumes and refuses %s", clash);
@@ -187,16 +190,11 @@ static bool check_check(const options_t *o, const actions_given_t given, char *e
 }
 
 /* The page that plays starts a game of its own, in the browser. */
-static bool check_web_page(const options_t *o, const actions_given_t given, char *error,
-                           size_t size)
+static bool check_web_page(const options_t *o, char *error, size_t size)
 {
   const char *clash = options_new_game(o);
   if (!clash)
-    clash = o->export_path          ? "--export-html"
-            : o->reveal             ? "--reveal"
-            : given[ACTION_CHECK]   ? "--check"
-            : given[ACTION_DISCARD] ? "--discard"
-                                    : nullptr;
+    clash = o->export_path ? "--export-html" : o->reveal ? "--reveal" : nullptr;
   if (!clash)
     return true;
   snprintf(error, size, "--web-page writes a page whose game starts in the browser and refuses %s",
@@ -304,7 +302,7 @@ bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t siz
     snprintf(error, size, "--overwrite only goes with --record (see --help)");
     return false;
   }
-  if (o->web_page_path && !check_web_page(o, given, error, size))
+  if (o->web_page_path && !check_web_page(o, error, size))
     return false;
   if (given[ACTION_DISCARD] && !check_discard(o, error, size))
     return false;

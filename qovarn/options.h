@@ -64,10 +64,9 @@ QOVARN_BEGIN_C
  * the monsters and the
  * level from their file, so they refuse --seed, --monsters, --load, --save
  * and --record, and each other; --web-page, whose game is the page's, refuses
- * those and --replay, --export-html, --reveal, --check and --discard;
- * --discard refuses every option that
- * options_new_game names, and --check those and --export-html and
- * --discard. On a bad argument returns false and writes one line (no
+ * those and --replay, --export-html and --reveal; --discard refuses every option that
+ * options_new_game names, and --check those and --export-html, --web-page
+ * and --discard. On a bad argument returns false and writes one line (no
  * "Error: ", no newline) into error. */
 bool parse_options(int argc, char *argv[], options_t *o, char *error, size_t size);
 

@@ -198,6 +198,18 @@ TEST(Options, RefusesWhatItCannotRead)
        "--export-html needs a recording and a page to write"},
       {{"--export-html=g.rec", "--reveal"}, "--export-html needs a recording and a page to write"},
       {{"--reveal=yes"}, "--reveal takes no value"},
+      /* The page that plays starts its own game. */
+      {{"--web-page"}, "--web-page needs a value"},
+      {{"--web-page", "g.html", "--seed", "1"},
+       "--web-page writes a page whose game starts in the browser and refuses --seed"},
+      {{"--replay", "r", "--web-page", "g.html"},
+       "--web-page writes a page whose game starts in the browser and refuses --replay"},
+      {{"--web-page", "g.html", "--export-html", "r", "p"},
+       "--web-page writes a page whose game starts in the browser and refuses --export-html"},
+      {{"--web-page", "g.html", "--reveal"},
+       "--web-page writes a page whose game starts in the browser and refuses --reveal"},
+      {{"--check", "--web-page", "g.html"},
+       "--check checks the saved game as it resumes and refuses --web-page"},
       {{"--bogus=3"}, "unknown option \"--bogus=3\""},
       {{"--seed=-1"}, "--seed wants a number from 0 to 4294967295, not \"-1\""},
       {{"--overwrite"}, "--overwrite only goes with --record"},
@@ -293,7 +305,8 @@ TEST(Options, NamesTheFirstOptionThatStartsAnotherGame)
 
 TEST(Options, OneActionIsDoneTheFirstOfThoseGiven)
 {
-  /* help, version, scores, discard, page, replay, check, in that order;
+  /* help, version, scores, discard, the page that plays, page, replay,
+   * check, in that order;
    * a new game when an option shapes one, else the saved game resumed. */
   struct Row {
     std::vector<std::string> args;
@@ -308,6 +321,8 @@ TEST(Options, OneActionIsDoneTheFirstOfThoseGiven)
       {{"--replay", "r", "--reveal"}, ACTION_REPLAY},
       {{"--export-html", "r", "p", "--reveal"}, ACTION_PAGE},
       {{"--export-html", "r", "p", "--discard"}, ACTION_DISCARD},
+      {{"--web-page=g.html", "--light"}, ACTION_WEB_PAGE},
+      {{"--web-page", "g.html", "--scores"}, ACTION_SCORES},
       {{"--discard", "--scores"}, ACTION_SCORES},
       {{"--replay", "r", "--scores"}, ACTION_SCORES},
       {{"--seed", "3", "--scores", "--version"}, ACTION_VERSION},
