@@ -11,7 +11,9 @@
   /* A cell in the module's memory: its character, attributes, and the
    * foreground and background as 16-bit numbers. */
   const CELL_BYTES = 6;
-  const STORED_GAME = "qovarn-game", STORED_SCORES = "qovarn-scores";
+  /* The game is kept for this page's own file, so that two pages never
+   * write over each other's game; the scores are the browser's. */
+  const STORED_GAME = "qovarn-game:" + location.pathname, STORED_SCORES = "qovarn-scores";
   const SCORES_SHOWN = 10;
   /* The codes a recording holds for the keys that are no character: the
    * terminal's, so that a game goes back and forth. */
@@ -183,6 +185,8 @@ $LOOKS_SCRIPT$
       return;
     }
     if (step === N.step_over && replaying === null) addScore(summary());
+    if (step === N.step_save)
+      note.textContent = "The page keeps the game as you play it: come back to this page to go on.";
     keep();
     const mode = m._web_game_mode();
     if (mode === N.mode_end || mode === N.mode_finished || mode === N.mode_cut || step === N.step_done) {
