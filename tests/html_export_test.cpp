@@ -30,10 +30,10 @@
 #include "html_export.h"
 #include "html_page.h"
 #include "keys.h"
+#include "play_screen.h"
 #include "qovarn_terminal.h"
 #include "recording.h"
 #include "run_program.h"
-#include "play_screen.h"
 #include "seed_search.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
@@ -172,7 +172,8 @@ nlohmann::json visible_looks(BrowserPage &b)
   return b.evaluate(
       "(() => { const cells = []; let y = 0, x = 0;"
       "  for (const n of document.getElementById('screen').childNodes) {"
-      "    const look = LOOKS[n.nodeType === Node.TEXT_NODE ? 0 : Number(n.className.slice(1))];"
+      "    const look = LOOKS[n.nodeType === Node.TEXT_NODE ? 0 : "
+      "Number(/k(\\d+)$/.exec(n.className)[1])];"
       "    for (const ch of n.textContent) {"
       "      if (ch === '\\n') { y++; x = 0; continue; }"
       "      if (ch !== ' ') cells.push([y, x, ch, (look[0] & 1) !== 0, (look[0] & 2) !== 0,"
@@ -830,10 +831,9 @@ TEST(ExportHtml, APageCutShortByAFileSizeLimitLeavesNothing)
   dir.write("game.rec", recording_text(game.seed, game.monsters, keys_of(game)));
   dir.write("game.html", "the page that was there");
   const std::set<std::string> before = names_in(dir.path());
-  const RunResult run =
-      run_program({"/bin/sh", "-c", "ulimit -f 4; exec \"$0\" --export-html game.rec game.html",
-                   QOVARN},
-                  environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
+  const RunResult run = run_program(
+      {"/bin/sh", "-c", "ulimit -f 4; exec \"$0\" --export-html game.rec game.html", QOVARN},
+      environment({"HOME"}, {"HOME=" + dir.path()}), dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Error: Cannot write game.html: File too large\n");
   EXPECT_EQ(names_in(dir.path()), before);
@@ -940,13 +940,13 @@ Screen rows_of(const play_screen_t &f)
  * name. */
 nlohmann::json page_looks(BrowserPage &b)
 {
-  return b.evaluate(
-      "(() => { const out = [];"
-      "  for (const n of document.getElementById('screen').childNodes) {"
-      "    const look = n.nodeType === Node.TEXT_NODE ? 0 : Number(n.className.slice(1));"
-      "    for (const ch of n.textContent) if (ch !== '\\n') out.push(LOOKS[look]);"
-      "  }"
-      "  return out; })()");
+  return b.evaluate("(() => { const out = [];"
+                    "  for (const n of document.getElementById('screen').childNodes) {"
+                    "    const look = n.nodeType === Node.TEXT_NODE ? 0 : "
+                    "Number(/k(\\d+)$/.exec(n.className)[1]);"
+                    "    for (const ch of n.textContent) if (ch !== '\\n') out.push(LOOKS[look]);"
+                    "  }"
+                    "  return out; })()");
 }
 
 nlohmann::json looks_of(const play_screen_t &f)

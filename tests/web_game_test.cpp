@@ -248,6 +248,8 @@ TEST(WebGame, AnExportedPagePlaysOnFromTheScreenShownUnderItsOwnRules)
   b.open("file://" + page + "#200");
   wait_for(b, "document.getElementById('play-on')");
   const Rows shown = rows_of(b, "screen");
+  /* The replay marks the player too. */
+  EXPECT_EQ(b.evaluate("document.querySelectorAll('#screen .you').length").get<int>(), 1);
   b.evaluate("document.getElementById('play-on').click()");
   wait_for_game(b);
   EXPECT_EQ(rows_of(b, "game-screen"), shown);

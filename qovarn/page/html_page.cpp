@@ -83,7 +83,7 @@ static constexpr shared_number_t SHARED_NUMBERS[] = {
     {"CELL_BOLD", CELL_BOLD},       {"CELL_DIM", CELL_DIM},
     {"CELL_REVERSE", CELL_REVERSE}, {"CELL_UNDERLINE", CELL_UNDERLINE},
     {"CELL_BLINK", CELL_BLINK},     {"CELL_ITALIC", CELL_ITALIC},
-    {"PACE_MS", REPLAY_STEP_MS},
+    {"PACE_MS", REPLAY_STEP_MS},    {"MAP_HEIGHT", MAP_HEIGHT},
 };
 
 /* The choices of speed: a key every REPLAY_STEP_MS * 4 / quarters ms. */

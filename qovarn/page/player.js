@@ -70,15 +70,23 @@ $LOOKS_SCRIPT$
       : String.fromCharCode(code);
   }
 
-  /* Rows as text, a span for each stretch of one look but the plain one. */
+  /* Rows as text, a span for each stretch of one look but the plain one;
+   * the player, the @ on the map, is marked so that it stands out. */
+  const PLAYER = 64, MAP_ROWS = $MAP_HEIGHT$;
   function render(s) {
     const rows = [];
+    const isPlayer = (y, x) => y >= 1 && y <= MAP_ROWS && s.chars[y * WIDTH + x] === PLAYER;
     for (let y = 0; y < HEIGHT; y++) {
       let row = "";
       for (let x = 0; x < WIDTH;) {
         const look = s.looks[y * WIDTH + x];
+        if (isPlayer(y, x)) {
+          row += '<span class="you k' + look + '">@</span>';
+          x++;
+          continue;
+        }
         let text = "";
-        for (; x < WIDTH && s.looks[y * WIDTH + x] === look; x++)
+        for (; x < WIDTH && s.looks[y * WIDTH + x] === look && !isPlayer(y, x); x++)
           text += escaped(s.chars[y * WIDTH + x]);
         row += look === 0 ? text : '<span class="k' + look + '">' + text + "</span>";
       }
