@@ -66,13 +66,12 @@ static bool start(uint32_t rules, uint32_t seed, uint32_t monsters, bool record)
   return true;
 }
 
-bool web_game_new(uint32_t rules, uint32_t seed, uint32_t monsters, double now_ms)
+bool web_game_new(uint32_t rules, uint32_t seed, uint32_t monsters)
 {
-  (void)now_ms;
   return start(rules, seed, monsters, true) && show();
 }
 
-bool web_game_open(const char *text, size_t size, int32_t keys, bool replay, double now_ms)
+bool web_game_open(const char *text, size_t size, int32_t keys, bool replay)
 {
   stop();
   FILE *f = fopen(OPENED_PATH, "wb");
@@ -99,7 +98,7 @@ bool web_game_open(const char *text, size_t size, int32_t keys, bool replay, dou
   }
   opened = r;
   if (replay) {
-    play_replay(&play, &opened, RECORDING_NAME, ms(now_ms));
+    play_replay(&play, &opened, RECORDING_NAME);
     return show();
   }
   const uint32_t wanted = keys < 0 ? opened.key_count : static_cast<uint32_t>(keys);

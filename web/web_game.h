@@ -8,8 +8,7 @@
  * once the game is over, what happened. Every key the rules take goes into
  * a recording of the game, which the page keeps in the browser's storage
  * and offers for download: the terminal's qovarn replays it to the same
- * end. Times are milliseconds as doubles, which the page's script hands
- * over as they are.
+ * end.
  */
 
 #include <cstddef>
@@ -21,7 +20,7 @@ QOVARN_BEGIN_C
 
 /* Starts a new game under the rules of version rules, with nothing seen
  * yet. False when memory ran out or the rules are not known. */
-bool web_game_new(uint32_t rules, uint32_t seed, uint32_t monsters, double now_ms);
+bool web_game_new(uint32_t rules, uint32_t seed, uint32_t monsters);
 
 /* Starts the game of the recording text (size bytes) and goes on with it:
  * with replay set, played back at the replay's pace from its first key;
@@ -30,10 +29,11 @@ bool web_game_new(uint32_t rules, uint32_t seed, uint32_t monsters, double now_m
  * recording's own rules. False, with web_game_error saying why, when the
  * recording is damaged, names rules this page does not know, or was made
  * on the terminal's saved level, which a page does not have. */
-bool web_game_open(const char *text, size_t size, int32_t keys, bool replay, double now_ms);
+bool web_game_open(const char *text, size_t size, int32_t keys, bool replay);
 
 /* A key typed at now_ms, and no key until now_ms: what the page is to
- * do next (play_step_t). */
+ * do next (play_step_t). Times are milliseconds as doubles, which the
+ * page's script hands over as they are. */
 int web_game_key(int key, double now_ms);
 int web_game_time(double now_ms);
 

@@ -230,7 +230,7 @@ $LOOKS_SCRIPT$
     const named = /^#seed=(\d+)$/.exec(location.hash);
     const seed = named && !seeded ? Number(named[1]) >>> 0 : (Math.random() * 4294967296) >>> 0;
     seeded = true;
-    if (!m._web_game_new(N.rules_latest, seed, N.monsters, now())) {
+    if (!m._web_game_new(N.rules_latest, seed, N.monsters)) {
       note.textContent = "The game could not start.";
       return;
     }
@@ -244,7 +244,7 @@ $LOOKS_SCRIPT$
     const size = m.lengthBytesUTF8(recording);
     const at = m._malloc(size + 1);
     m.stringToUTF8(recording, at, size + 1);
-    const opened = m._web_game_open(at, size, keys, replay, now());
+    const opened = m._web_game_open(at, size, keys, replay);
     m._free(at);
     if (!opened) {
       note.textContent = "This recording cannot be played here: " + text(m._web_game_error()) + ".";
