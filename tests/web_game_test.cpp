@@ -116,6 +116,13 @@ TEST(WebGame, KeysPlayTheGameAndAReloadGoesOnWithIt)
   wait_for_game(b);
   EXPECT_NE(status_line(b).find("Turn 0 "), std::string::npos) << status_line(b);
   EXPECT_NE(status_line(b).find("Seed 2027"), std::string::npos) << status_line(b);
+  /* The game, its script and styles are all inside the page: nothing is
+   * asked for but the page itself and the game's WebAssembly, which the
+   * page carries as a data: address. */
+  for (const std::string &r : b.requests()) {
+    if (r != "file://" + page && r.rfind("data:", 0) != 0)
+      ADD_FAILURE() << "asked for " << r.substr(0, 80);
+  }
   for (const char *key : {".", " ", "5"})
     b.press(key);
   EXPECT_NE(status_line(b).find("Turn 3 "), std::string::npos) << status_line(b);
