@@ -288,12 +288,22 @@ TEST(WebGame, ARecordingDroppedOnThePageReplaysAndPlaysOn)
   BrowserPage b;
   b.open("file://" + page + "#seed=2027");
   wait_for_game(b);
-  /* A recording of the terminal's, dropped on the page as a file. */
+  /* A recording of the terminal's, dropped on the page as a file; a
+   * damaged one first, which is refused and leaves the game as it was. */
+  const auto drop = [&b](const std::string &text) {
+    b.evaluate("(() => { const t = new DataTransfer(); t.items.add(new File([" +
+               nlohmann::json(text).dump() +
+               "], 'game.rec')); document.dispatchEvent(new DragEvent('drop', "
+               "{dataTransfer: t, bubbles: true})); })()");
+  };
+  b.press(".");
+  drop("qovarn-recording 3 rules 2\nseed x\n");
+  wait_for(b, "document.getElementById('game-note').textContent.includes('cannot be played')");
+  EXPECT_NE(status_line(b).find("Turn 1 "), std::string::npos) << status_line(b);
+  b.press(".");
+  EXPECT_NE(status_line(b).find("Turn 2 "), std::string::npos) << status_line(b);
   const std::string old = read_file(OLD_GAMES + "v2-stairs9.rec");
-  b.evaluate("(() => { const t = new DataTransfer(); t.items.add(new File([" +
-             nlohmann::json(old).dump() +
-             "], 'game.rec')); document.dispatchEvent(new DragEvent('drop', "
-             "{dataTransfer: t, bubbles: true})); })()");
+  drop(old);
   wait_for(b, "document.getElementById('game-screen').textContent.includes('Replay')");
   wait_for(b, "!document.getElementById('game-play-on').hidden");
   /* A few keys in, it is taken over: the keys replayed so far, then one

@@ -73,7 +73,7 @@ bool web_game_new(uint32_t rules, uint32_t seed, uint32_t monsters)
 
 bool web_game_open(const char *text, size_t size, int32_t keys, bool replay)
 {
-  stop();
+  /* The game in play stays until the recording is known to be good. */
   FILE *f = fopen(OPENED_PATH, "wb");
   const bool written = f && fwrite(text, 1, size, f) == size;
   if (f)
@@ -91,6 +91,7 @@ bool web_game_open(const char *text, size_t size, int32_t keys, bool replay)
     recording_free(&r);
     return false;
   }
+  stop();
   if (!start(r.rules, r.seed, r.monsters, !replay)) {
     recording_free(&r);
     snprintf(error, sizeof error, "out of memory");
