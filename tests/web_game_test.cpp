@@ -47,10 +47,11 @@ std::string game_page(const TempDir &dir)
   return path;
 }
 
-/* Waits, in real time, until expression is true in the page. */
+/* Waits, in real time, until expression is true in the page: up to 20 s,
+ * for a browser that starts and compiles the game on a loaded machine. */
 void wait_for(BrowserPage &b, const std::string &expression)
 {
-  for (int tries = 0; tries < 200; tries++) {
+  for (int tries = 0; tries < 800; tries++) {
     if (b.evaluate("!!(" + expression + ")").get<bool>())
       return;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
