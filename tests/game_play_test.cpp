@@ -32,6 +32,7 @@
 #include "draw_dungeon.h"
 #include "game_rules.h"
 #include "keys.h"
+#include "monster_reach.h"
 #include "qovarn_terminal.h"
 #include "recording.h"
 #include "run_program.h"
@@ -1790,8 +1791,10 @@ TEST(View, LookDescribesEveryMonsterInSightNearestFirstAndTakesNoTime)
     if (dy != 0)
       where += (where.empty() ? "" : ", ") + std::to_string(std::abs(dy)) +
                (dy > 0 ? " south" : " north");
+    static constexpr const char *FIRST[] = {"does not move", "moves once", "moves twice"};
     lines.push_back(std::string(words) + " (" + where + "): speed " + std::to_string(m->speed) +
-                    ", " + monster_pace(m->speed) + ".");
+                    ", " + monster_pace(m->speed) + "; " + FIRST[game_moves_before_next(&g, m)] +
+                    " before your next move.");
   }
   game_end(&g);
 
@@ -1804,6 +1807,7 @@ TEST(View, LookDescribesEveryMonsterInSightNearestFirstAndTakesNoTime)
   const std::string none = "You see no monster. ";
   Screen s = t.wait_for([&](const Screen &now) { return now[0].substr(0, none.size()) == none; });
   ASSERT_EQ(s[0].substr(0, none.size()), none) << show(s);
+  EXPECT_EQ(s[0].find("Depth 1"), std::string::npos) << "the line stands alone: " << show(s);
   EXPECT_TRUE(screen_is(Screen(s.begin() + 1, s.end()), Screen(first.begin() + 1, first.end())));
 
   type_keys(t, game.seed, 20, game.keys);
@@ -1854,13 +1858,16 @@ struct MapCell {
   int x, y;
   char ch;
   bool in_sight, player;
-  int kind; /* a monster's smart, telepathic and tunnelling bits; -1 for no monster */
+  bool reach; /* underlined as a cell a monster shown could step onto before the next move */
+  int kind;   /* a monster's smart, telepathic and tunnelling bits; -1 for no monster */
   Look look;
 };
 
 std::vector<MapCell> map_cells(const StyledScreen &styled, game_t *g)
 {
   const Screen plain = expected_map(g);
+  static uint8_t reach[MAP_HEIGHT][MAP_WIDTH];
+  game_shown_reach(g, reach);
   std::vector<MapCell> cells;
   for (int y = 0; y < MAP_HEIGHT; y++) {
     for (int x = 0; x < MAP_WIDTH; x++) {
@@ -1870,24 +1877,25 @@ std::vector<MapCell> map_cells(const StyledScreen &styled, game_t *g)
       const int kind =
           who && !who->player ? static_cast<int>(who->monster->characteristics & 7) : -1;
       if (c.ch != ' ')
-        cells.push_back(
-            {x, y, c.ch, g->d.pc_sight[y][x] != 0, who && who->player, kind, look_of(c)});
+        cells.push_back({x, y, c.ch, g->d.pc_sight[y][x] != 0, who && who->player, reach[y][x] != 0,
+                         kind, look_of(c)});
     }
   }
   return cells;
 }
 
 /* Every cell out of sight looks unlike every cell in sight but the
- * player's, and the player unlike either. */
+ * player's, and the player unlike either. A cell marked as one a monster
+ * could step onto carries the mark besides its look, and is left out. */
 void expect_memory_and_player_stand_apart(const std::vector<MapCell> &cells)
 {
   int remembered = 0;
   for (const MapCell &m : cells) {
-    if (m.in_sight)
+    if (m.in_sight || m.reach)
       continue;
     remembered++;
     for (const MapCell &s : cells) {
-      if (s.in_sight && !s.player && s.look == m.look) {
+      if (s.in_sight && !s.player && !s.reach && s.look == m.look) {
         ADD_FAILURE() << "'" << m.ch << "' out of sight at (" << m.x << ", " << m.y
                       << ") looks like '" << s.ch << "' in sight at (" << s.x << ", " << s.y << ")";
         return;

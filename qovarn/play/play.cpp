@@ -20,6 +20,7 @@
 
 #include "key_codes.h"
 #include "keys.h"
+#include "monster_reach.h"
 #include "result_banners.h"
 #include "words.h"
 
@@ -92,8 +93,8 @@ static void write_banner(play_screen_t *s, const char *const *rows)
 {
   for (int r = 0; r < RESULT_BANNER_ROWS; r++)
     write_text(s, r, 0, rows[r], BLANK);
-  write_text(s, RESULT_BANNER_ROWS,
-             (PLAY_COLUMNS - static_cast<int>(strlen(RESULT_PROMPT))) / 2, RESULT_PROMPT, BLANK);
+  write_text(s, RESULT_BANNER_ROWS, (PLAY_COLUMNS - static_cast<int>(strlen(RESULT_PROMPT))) / 2,
+             RESULT_PROMPT, BLANK);
 }
 
 /* What a step in attrs and pair looks like on a cell, besides its
@@ -258,8 +259,9 @@ void play_set_looks(play_t *p, background_t bg, int colours, bool has_dim, int16
   const struct {
     const cell_look_t &look;
     int pair;
-  } pairs[] = {
-      {pal.player, PLAY_PAIR_PLAYER}, {pal.stairs, PLAY_PAIR_STAIRS}, {pal.memory, PLAY_PAIR_MEMORY}};
+  } pairs[] = {{pal.player, PLAY_PAIR_PLAYER},
+               {pal.stairs, PLAY_PAIR_STAIRS},
+               {pal.memory, PLAY_PAIR_MEMORY}};
   for (const auto &l : pairs) {
     if (l.look.colour >= 0)
       v->pairs[l.pair] = {.set = true, .fg = l.look.colour, .bg = background};
@@ -280,11 +282,20 @@ static uint8_t pair_of(const cell_look_t &look, int pair)
 
 /* Lays the look of map cell (x, y) of d, as drawn, over it; in_sight says
  * whether the player sees it now. */
-static void look_cell(play_t *p, const dungeon_t *d, int y, int x, bool in_sight)
+/* What marks a cell a monster shown could step onto before the player's
+ * next move, under rules of foresight. */
+static constexpr uint8_t REACH_ATTRS = LOOK_UNDERLINE;
+
+static void look_cell(play_t *p, const dungeon_t *d, int y, int x, bool in_sight, bool in_reach)
 {
   const char ch = play_map_char(d, y, x);
-  if (ch == ' ')
+  /* A cell a monster shown could step onto before the player's next move
+   * is underlined, rock and cells not seen too. */
+  if (ch == ' ') {
+    if (in_reach)
+      draw(p, DRAW_LOOK, y + 1, x, "", REACH_ATTRS, PLAY_PAIR_NONE);
     return;
+  }
   const palette_t &pal = p->view.palette;
   cell_look_t look = pal.sight;
   uint8_t pair = PLAY_PAIR_NONE;
@@ -310,6 +321,8 @@ static void look_cell(play_t *p, const dungeon_t *d, int y, int x, bool in_sight
       pair = pair_of(pal.memory, PLAY_PAIR_MEMORY);
     look.attrs = pal.memory.attrs;
   }
+  if (in_reach)
+    look.attrs |= REACH_ATTRS;
   if (look.attrs != 0 || pair != PLAY_PAIR_NONE)
     draw(p, DRAW_LOOK, y + 1, x, "", look.attrs, pair);
 }
@@ -403,17 +416,21 @@ static bool show(play_t *p, const char *line)
     draw(p, DRAW_CLEAR);
     draw(p, DRAW_LEVEL);
   }
+  static uint8_t reach[MAP_HEIGHT][MAP_WIDTH]; /* static: a grid the stack need not hold */
+  game_shown_reach(g, reach);
   for (int y = 0; y < MAP_HEIGHT; y++) {
     for (int x = 0; x < MAP_WIDTH; x++) {
       const bool in_sight = g->d.pc_sight[y][x] != 0;
-      const bool changed = whole || g->dirty[y][x] || in_sight != (v->sight[y][x] != 0);
+      const bool changed = whole || g->dirty[y][x] || in_sight != (v->sight[y][x] != 0) ||
+                           reach[y][x] != v->reach[y][x];
       if (!changed)
         continue;
       if (!whole)
         draw(p, DRAW_CELL, y + 1, x);
       if (v->looks)
-        look_cell(p, d, y, x, in_sight);
+        look_cell(p, d, y, x, in_sight, reach[y][x] != 0);
       v->sight[y][x] = in_sight;
+      v->reach[y][x] = reach[y][x];
       g->dirty[y][x] = 0;
     }
   }
@@ -643,10 +660,8 @@ static bool show_look(play_t *p)
   static constexpr uint32_t SQUARE = (2 * SIGHT_RADIUS + 1) * (2 * SIGHT_RADIUS + 1);
   in_sight seen[SQUARE];
   const uint32_t count = monsters_in_sight(&p->game, seen, SQUARE);
-  if (count == 0) {
-    play_note(p, WORDS_NO_MONSTER);
+  if (count == 0)
     return false;
-  }
   draw(p, DRAW_CLEAR);
   int y = 1;
   uint32_t shown = 0;
@@ -656,6 +671,12 @@ static bool show_look(play_t *p)
     if (!put_wrapped(p, &y, PLAY_ROWS - 1, line))
       break;
   }
+  /* What is heard and where the last few are, below them when they fit. */
+  char more[2 * PLAY_COLUMNS];
+  if (words_heard(&p->game, more, sizeof more))
+    put_wrapped(p, &y, PLAY_ROWS - 1, more);
+  if (words_few_left(&p->game, more, sizeof more))
+    put_wrapped(p, &y, PLAY_ROWS - 1, more);
   char title[PLAY_COLUMNS + 1];
   words_look_title(count, shown, title, sizeof title);
   put(p, 0, 0, title);
@@ -780,8 +801,9 @@ static void begin_end(play_t *p)
 {
   const game_state_t state = p->game.state;
   p->quiet_until_ms = NOT_YET;
-  p->mode = state == GAME_LOST ? PLAY_DEATH_QUIET : state == GAME_WON ? PLAY_END_QUIET
-                                                                      : PLAY_FINISHED;
+  p->mode = state == GAME_LOST  ? PLAY_DEATH_QUIET
+            : state == GAME_WON ? PLAY_END_QUIET
+                                : PLAY_FINISHED;
 }
 
 /* A replay whose keys turn out not to fit their game stops, saying why. */
@@ -888,8 +910,12 @@ static play_step_t game_key(play_t *p, int key)
     if (show_look(p)) {
       p->mode = PLAY_LOOK;
       return PLAY_ON;
+    } else {
+      /* None in sight: the message line says so, alone, until the next key. */
+      char line[MESSAGE_SIZE];
+      words_look_none(&p->game, line);
+      return show(p, line) ? PLAY_ON : PLAY_NO_MEMORY;
     }
-    return show_game(p) ? PLAY_ON : PLAY_NO_MEMORY;
   case QUIT_KEY:
     play_say(p, WORDS_REALLY_QUIT);
     p->mode = PLAY_ASK_QUIT;

@@ -86,6 +86,9 @@ typedef struct play_view {
   char note[MESSAGE_SIZE];   /* said before the last command's message; empty for none */
   char mark[PLAY_MARK_SIZE]; /* on the status line before the seed ("Replay x1"); empty for none */
   uint8_t sight[MAP_HEIGHT][MAP_WIDTH]; /* pc_sight as last drawn: cells leaving it change */
+  /* The cells marked, as last drawn, as ones a monster shown could step
+   * onto before the player's next move (game_shown_reach). */
+  uint8_t reach[MAP_HEIGHT][MAP_WIDTH];
 } play_view_t;
 
 typedef struct play {

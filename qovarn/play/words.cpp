@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "monster_reach.h"
+
 void words_killer(const game_t *g, char *out, size_t size)
 {
   monster_describe(g->events.pc_killer, true, out, size);
@@ -63,6 +65,16 @@ static void where_from_player(const game_t *g, const character_t *c, char *out, 
   snprintf(out, size, "%s%s%s", across, dx != 0 && dy != 0 ? ", " : "", down);
 }
 
+/* How many moves a monster makes before the player's next move. */
+static const char *moves_words(uint32_t moves)
+{
+  static constexpr const char *WORDS[] = {"does not move before your next move",
+                                          "moves once before your next move",
+                                          "moves twice before your next move"};
+  static_assert(sizeof WORDS / sizeof *WORDS == MONSTER_MOVES_MAX + 1, "words for every count");
+  return WORDS[min(moves, static_cast<uint32_t>(MONSTER_MOVES_MAX))];
+}
+
 void words_look(const game_t *g, const character_t *m, char *out, size_t size)
 {
   char words[MONSTER_WORDS_SIZE];
@@ -70,7 +82,42 @@ void words_look(const game_t *g, const character_t *m, char *out, size_t size)
   monster_describe(m, true, words, sizeof words);
   words[0] = static_cast<char>(toupper(static_cast<unsigned char>(words[0])));
   where_from_player(g, m, where, sizeof where);
-  snprintf(out, size, "%s (%s): speed %d, %s.", words, where, m->speed, monster_pace(m->speed));
+  if (g->rules->foresight)
+    snprintf(out, size, "%s (%s): speed %d, %s; %s.", words, where, m->speed,
+             monster_pace(m->speed), moves_words(game_moves_before_next(g, m)));
+  else
+    snprintf(out, size, "%s (%s): speed %d, %s.", words, where, m->speed, monster_pace(m->speed));
+}
+
+bool words_heard(const game_t *g, char *out, size_t size)
+{
+  const character_t *heard[1];
+  if (game_heard(g, heard, 1) == 0)
+    return false;
+  game_heard_words(g, out, size);
+  return true;
+}
+
+bool words_few_left(const game_t *g, char *out, size_t size)
+{
+  const character_t *left[FEW_LEFT];
+  if (game_few_left(g, left, FEW_LEFT) == 0)
+    return false;
+  game_few_left_words(g, out, size);
+  return true;
+}
+
+void words_look_none(const game_t *g, char *out)
+{
+  snprintf(out, MESSAGE_SIZE, "%s", WORDS_NO_MONSTER);
+  char more[2 * MESSAGE_SIZE];
+  for (int i = 0; i < 2; i++) {
+    const bool some =
+        i == 0 ? words_heard(g, more, sizeof more) : words_few_left(g, more, sizeof more);
+    const size_t used = strlen(out);
+    if (some && used + 1 + strlen(more) < MESSAGE_SIZE)
+      snprintf(out + used, MESSAGE_SIZE - used, " %s", more);
+  }
 }
 
 void words_look_title(uint32_t count, uint32_t shown, char *out, size_t size)
@@ -107,7 +154,7 @@ void words_recording_stopped(int error, const char *shown, char *out, size_t siz
 // clang-format off
 static const char *const HELP[HELP_LINES] = {
     "Qovarn: kill every monster on the level.                  Any key goes back.",
-    "",
+    "Step onto a monster to kill it. One that steps onto you kills you; monsters too.",
     "Move     y k u    7 8 9       Home Up  PgUp    Rest      .  5  space, R long",
     "          \\|/      \\|/           \\ | /         Stairs    < up, > down, on one",
     "         h-+-l    4-+-6     Left --+-- Right   Quit      Q, then y",
@@ -125,9 +172,9 @@ static const char *const HELP[HELP_LINES] = {
     "           2  telepathic: always knows where you are",
     "           4  tunnelling: digs through rock, leaving a corridor",
     "           8  erratic: moves at random about half of the time",
-    "         so 0 has none of them and f all four. Whoever steps onto a",
-    "         character kills it, monsters each other too. One coming into view",
-    "         is told, and keys typed ahead of it are dropped. Look tells its speed.",
+    "         so 0 has none of them and f all four. One coming into view, or",
+    "         heard within 4 cells, is told; keys typed ahead are dropped. Look",
+    "         tells speeds and moves; underlined: where one may step before you.",
 };
 // clang-format on
 

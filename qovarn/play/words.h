@@ -53,6 +53,20 @@ void words_summary(const game_t *g, char *out, size_t size);
  * stands from the player and its speed beside the player's. */
 void words_look(const game_t *g, const character_t *m, char *out, size_t size);
 
+/* The message line of look with no monster in sight, alone: "You see no
+ * monster.", then what is heard and where the last few are (under rules
+ * that hear and guide), each while it fits whole. Into out, MESSAGE_SIZE
+ * bytes. */
+void words_look_none(const game_t *g, char *out);
+
+/* What the player hears, when a monster is heard: true, with the words in
+ * out. */
+bool words_heard(const game_t *g, char *out, size_t size);
+
+/* Where the last few monsters are, when few are left under rules that
+ * guide: true, with the words in out. */
+bool words_few_left(const game_t *g, char *out, size_t size);
+
 /* The look screen's title for count monsters seen, the nearest shown of
  * them on the screen. */
 void words_look_title(uint32_t count, uint32_t shown, char *out, size_t size);
