@@ -321,7 +321,7 @@ TEST(Fights, ThePlayerKillsByEnteringAndWinsWithTheLastMonster)
   EXPECT_TRUE(same(level.g.pc.pos, at(11, 10)));
   EXPECT_TRUE(same(level.g.d.player_pos, at(11, 10)));
   EXPECT_EQ(level.g.monsters[0].alive, 0);
-  EXPECT_STREQ(level.g.message, "You kill monster 0; 1 left.");
+  EXPECT_STREQ(level.g.message, "You kill monster 0; 1 left. The last one is to the east.");
   EXPECT_EQ(level.g.state, GAME_PLAYING);
   ASSERT_TRUE(same(level.g.monsters[1].pos, at(12, 10)));
 
@@ -461,9 +461,12 @@ TEST(Words, AMonsterIsToldByItsTraitsAndItsPaceBesideThePlayers)
   }
   /* Each band's edges: the player's speed is 10. */
   const std::vector<std::pair<int32_t, const char *>> paces = {
-      {MONSTER_SPEED_MIN, "half as fast as you"}, {6, "slower than you"},
-      {9, "slower than you"},   {PC_SPEED, "as fast as you"},
-      {11, "faster than you"},  {19, "faster than you"},
+      {MONSTER_SPEED_MIN, "half as fast as you"},
+      {6, "slower than you"},
+      {9, "slower than you"},
+      {PC_SPEED, "as fast as you"},
+      {11, "faster than you"},
+      {19, "faster than you"},
       {MONSTER_SPEED_MAX, "twice as fast as you"}};
   for (const auto &[speed, pace] : paces)
     EXPECT_STREQ(monster_pace(speed), pace) << "speed " << speed;
@@ -515,8 +518,10 @@ TEST(Commands, AStaircaseLeadsToAFreshLevelWithFreshMonsters)
   const Row rows[] = {
       {"the first rules", 1,
        "Kill the 4 monsters! Move hjklyubn/arrows, rest ., stairs < >, quit Q."},
-      {"the latest rules tell the depth", RULES_LATEST,
+      {"the second rules tell the depth", 2,
        "Depth 2: kill the 4 monsters. Move hjklyubn, run HJKLYUBN, help ?."},
+      {"the latest rules the staircase taken", RULES_LATEST,
+       "Down to depth 2: 4 monsters to kill. Move hjklyubn, run HJKLYUBN, help ?."},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -973,7 +978,7 @@ TEST(Runs, OtherWaysAndTheirLimits)
        "Rock blocks the way."},
       {"the first rules know no runs", RULES_FIRST, COMMAND_RUN_WEST, at(10, 10), 0, ""},
       {"a long rest lasts its bound", RULES_LATEST, COMMAND_REST_LONG, at(10, 10), RUN_TURNS_MAX,
-       ""},
+       "You rested 100 turns; nothing came."},
       {"nor long rests", RULES_FIRST, COMMAND_REST_LONG, at(10, 10), 0, ""},
   };
   for (const Row &r : rows) {

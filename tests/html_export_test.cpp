@@ -56,9 +56,10 @@ struct Step {
 };
 
 /* A game of seed with monsters that walks WALK and then rests until the
- * player dies, within most keys, past half the walk and with no monster
- * coming into view on the way, since the keys go in groups typed ahead;
- * no steps when it does not. */
+ * player dies, within most keys and past half the walk; no steps when it
+ * does not. A monster noticed on the way (come into view, or heard) drops
+ * the keys typed ahead of it, so the terminal is given them one at a
+ * time. */
 struct Scripted {
   uint32_t seed = 0;
   uint32_t monsters = 0;
@@ -76,8 +77,6 @@ Scripted walk_until_lost(uint32_t seed, uint32_t monsters, size_t most)
     const char key = k < WALK.size() ? WALK[k] : '.';
     game_command(&g, command_for_key(key));
     s.steps.push_back({key, g.pc.pos, g.message});
-    if (g.disturbed)
-      break;
   }
   const bool lost = g.state == GAME_LOST && s.steps.size() > WALK.size() / 2 + 1;
   game_end(&g);
@@ -251,20 +250,23 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
     TmuxScreen t({QOVARN, "--seed", std::to_string(game.seed), "--monsters",
                   std::to_string(game.monsters), "--record", "game.rec", "--dark"},
                  {.dir = dir.path()});
+    /* One key at a time, each once the last has been shown, so that none
+     * is typed ahead of a monster noticed and dropped. */
     size_t sent = 0;
     for (size_t k : checks) {
-      std::vector<std::string> names;
-      for (; sent < k; sent++)
-        names.push_back(std::string(1, game.steps[sent + 1].key));
-      if (!names.empty())
-        t.send_keys(names);
+      for (; sent < k; sent++) {
+        t.send_keys({std::string(1, game.steps[sent + 1].key)});
+        if (sent + 1 < k)
+          settled_screen(t, game.steps[sent + 1]);
+      }
       shown.push_back(settled_screen(t, game.steps[k]));
       looks.push_back(visible_looks(t.capture_styled()));
     }
-    std::vector<std::string> rest;
-    for (; sent < keys; sent++)
-      rest.push_back(std::string(1, game.steps[sent + 1].key));
-    t.send_keys(rest);
+    for (; sent < keys; sent++) {
+      t.send_keys({std::string(1, game.steps[sent + 1].key)});
+      if (sent + 1 < keys)
+        settled_screen(t, game.steps[sent + 1]);
+    }
     const std::string prompt = row_of("Press a key to go on.");
     Screen board = t.wait_for([&](const Screen &now) { return now[PLAY_ROWS - 2] == prompt; });
     ASSERT_EQ(board[PLAY_ROWS - 2], prompt) << show(board);

@@ -269,6 +269,7 @@ TEST(SavedGame, ItsStateIsReadWhole)
   const size_t state_at = good.find("\nstate ") + 1;
   const size_t state_size = std::stoul(good.substr(state_at + 6));
   const std::string state_line = good.substr(state_at, good.find('\n', state_at) - state_at);
+  const std::string latest = "\nrules " + std::to_string(RULES_LATEST) + "\n";
   struct Row {
     const char *name;
     std::string text;
@@ -285,9 +286,9 @@ TEST(SavedGame, ItsStateIsReadWhole)
       /* Its lines are counted in the file's. */
       {"a damaged field of the state", replaced(good, "\ndepth 1\n", "\ndepth 0\n"),
        " is damaged at line 7: expected \"depth N\""},
-      {"a state under other rules than its recording", replaced(good, "\nrules 2\n", "\nrules 1\n"),
+      {"a state under other rules than its recording", replaced(good, latest, "\nrules 1\n"),
        " is damaged: its state is played under other rules than its recording"},
-      {"a state under rules to come", replaced(good, "\nrules 2\n", "\nrules 4\n"),
+      {"a state under rules to come", replaced(good, latest, "\nrules 4\n"),
        " is damaged at line 5: its rules are not ones this qovarn knows"},
       /* Two keys, each a run at most. */
       {"more turns than its keys can take",

@@ -18,7 +18,7 @@
  * recordings of format 1 and 2 and the saved games that hold them. */
 #define RULES_FIRST 1
 /* The rules new games are played under. */
-#define RULES_LATEST 2
+#define RULES_LATEST 3
 /* The last version this program knows: games of every version from
  * RULES_FIRST to it play, replay and resume. */
 #define RULES_NEWEST 3
