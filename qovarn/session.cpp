@@ -26,6 +26,7 @@
 #include <cassert>
 #include <cerrno>
 #include <climits>
+#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +190,8 @@ static bool write_saved_game(session_t *s, bool stop, char *why, size_t size)
  * reason on the message line, and the game goes on. */
 static bool save_game(session_t *s, bool stop)
 {
+  if (stop)
+    terminal_saving();
   char why[ERROR_SIZE] = "";
   s->save_written = write_saved_game(s, stop, why, sizeof why);
   if (s->save_written || stop) {
@@ -646,6 +649,18 @@ static void keep_typed_ahead(void)
     ungetch(static_cast<unsigned char>(typed[--length]));
 }
 
+/* A game held up on its way to a signal's save (see terminal_unstick_to),
+ * out of curses, which is left as it stood: saved, as it stood before
+ * the key under way if there was one, and the terminal's modes put back. */
+static bool save_when_stuck(session_t *s)
+{
+  s->play.game.cut = s->play.game.cut || s->play.taking;
+  save_game(s, true);
+  terminal_end_within(END_WITHIN_S);
+  terminal_give_back_now();
+  return true;
+}
+
 /* Brings curses up, plays, and gives the terminal back; false, with error
  * set, when the screen could not be set up or memory ran out. */
 static bool play_on_screen(session_t *s, const options_t *o, char *error, size_t size)
@@ -665,6 +680,11 @@ static bool play_on_screen(session_t *s, const options_t *o, char *error, size_t
     terminal_defer_signals(game_stop_flag());
   const background_t background = terminal_background(o);
   init_screen();
+  sigjmp_buf stuck;
+  if (s->began != BEGAN_REPLAY && sigsetjmp(stuck, 1) != 0)
+    return save_when_stuck(s);
+  if (s->began != BEGAN_REPLAY)
+    terminal_unstick_to(&stuck);
   bool played = screen_place_start();
   if (played) {
     keyboard_start();
@@ -677,6 +697,7 @@ static bool play_on_screen(session_t *s, const options_t *o, char *error, size_t
     played = play_game(s);
     screen_place_end();
   }
+  terminal_unstick_to(nullptr);
   destroy_screen();
   terminal_unguard();
   if (!played) {

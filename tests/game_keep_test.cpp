@@ -23,8 +23,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "draw_dungeon.h"
@@ -492,6 +495,57 @@ TEST(SavedGames, AGameAtTheKeysLimitIsToldBeforeItCannotBeSaved)
     t.send_keys({"Q", "y"});
     EXPECT_EQ(t.wait_for_exit(), 0) << t.error_output();
   }
+}
+
+/* A terminal that nobody reads any more holds the game up in a write:
+ * a signal then still saves the game, within a second, and ends it. */
+TEST(SavedGames, ATerminalThatTakesNoOutputKeepsNoSignalFromSavingTheGame)
+{
+  TempDir dir;
+  int fd = -1;
+  const winsize size = {.ws_row = 24, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
+  const pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("HOME", dir.path().c_str(), 1);
+    setenv("TERM", "xterm", 1);
+    execl(QOVARN.c_str(), QOVARN.c_str(), "--seed", "7", "--monsters", "3", nullptr);
+    _exit(127);
+  }
+  /* Read until the game is drawn, then no more, while keys that draw a
+   * screen each (the help, and back) fill what the terminal holds. */
+  std::string shown;
+  char buffer[4096];
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (shown.find("Depth") == std::string::npos && std::chrono::steady_clock::now() < until) {
+    pollfd in = {.fd = fd, .events = POLLIN, .revents = 0};
+    if (poll(&in, 1, 100) > 0) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n <= 0)
+        break;
+      shown.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ASSERT_NE(shown.find("Depth"), std::string::npos) << "the game never came up";
+  for (int i = 0; i < 200; i++) {
+    ASSERT_EQ(write(fd, i % 2 ? " " : "?", 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(pid, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(fd);
+  EXPECT_EQ(ended, pid) << "the game did not end";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(std::filesystem::exists(save_file_of(dir))) << "the game was not saved";
 }
 
 /* A game deep down: seed's game walked to the down staircases, resting

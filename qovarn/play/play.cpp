@@ -773,7 +773,9 @@ void play_take(play_t *p, int key)
   const bool lost_before = p->keys_lost;
   if (keep && !p->keys_lost && !saved_game_add_key(p->save, key))
     p->keys_lost = true;
+  p->taking = true;
   command(p, key);
+  p->taking = false;
   if (p->keys_lost && !lost_before)
     play_note(p, WORDS_KEYS_FULL);
   message_log_add(&p->log, p->game.message);

@@ -47,6 +47,12 @@ static bool guarded;
 static volatile sig_atomic_t stopping;
 /* Set with it, for whoever watches: see terminal_defer_signals. */
 static volatile sig_atomic_t *stopping_too;
+/* Where a game held up on its way to a signal's save jumps to; null when
+ * no game is watched. */
+static sigjmp_buf *volatile stuck_to;
+
+/* How long a signal may take to reach its save. */
+static constexpr unsigned SAVE_WITHIN_S = 1;
 
 /* Room for the answers to the background query and keys typed with them;
  * real answers take about 30 bytes each. */
@@ -209,6 +215,40 @@ static void mark_signal(int sig)
   stopping = sig;
   if (stopping_too)
     *stopping_too = 1;
+  if (stuck_to)
+    alarm(SAVE_WITHIN_S);
+}
+
+/* The save was not reached in time: out of what holds the game up. */
+static void unstick(int)
+{
+  sigjmp_buf *to = stuck_to;
+  stuck_to = nullptr;
+  if (to)
+    siglongjmp(*to, 1);
+}
+
+void terminal_unstick_to(sigjmp_buf *stuck)
+{
+  struct sigaction action = {};
+  action.sa_handler = unstick;
+  sigemptyset(&action.sa_mask);
+  for (int sig : ENDING_SIGNALS)
+    sigaddset(&action.sa_mask, sig);
+  sigaction(SIGALRM, &action, nullptr);
+  stuck_to = stuck;
+}
+
+void terminal_saving(void)
+{
+  stuck_to = nullptr;
+  alarm(0);
+}
+
+void terminal_give_back_now(void)
+{
+  tcsetattr(STDOUT_FILENO, TCSANOW, &saved_modes);
+  terminal_unguard();
 }
 
 /* The end of the program by the signal marked, with the terminal's modes

@@ -8,6 +8,7 @@
  * signal ends the game.
  */
 
+#include <csetjmp>
 #include <csignal>
 #include <cstddef>
 
@@ -59,6 +60,23 @@ void terminal_unguard(void);
  * so that a long computation that watches it can stop.
  */
 void terminal_defer_signals(volatile sig_atomic_t *also);
+
+/*
+ * While a game that can be saved is on, a signal must reach its save: one
+ * held up past a second, as in a write to a terminal that takes no more
+ * output (nobody reads it), jumps to *stuck (siglongjmp, value 1) out of
+ * whatever it was doing, curses's write included; curses is then not to
+ * be used again. Call terminal_saving once the save is reached. Null
+ * stops the watch.
+ */
+void terminal_unstick_to(sigjmp_buf *stuck);
+
+/* A signal's save is reached: the watch of terminal_unstick_to stops. */
+void terminal_saving(void);
+
+/* The terminal's modes put back at once, without a write or a wait for
+ * its output: after a jump out of a write it took nothing of. */
+void terminal_give_back_now(void);
 
 /* After a signal's save: the program is to end as that signal would have
  * within seconds, even should giving the terminal back never end (a
