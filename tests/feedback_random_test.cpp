@@ -81,8 +81,9 @@ TEST(FeedbackRandom, EveryKindOfStateDrawsAndIsLeftAsTheLibrarysIs)
 
 TEST(FeedbackRandom, ReseedingAndSwitchingGoOnTheLibrarysWay)
 {
-  KeepStates kept;
+  /* The states outlive kept, which leaves the last of them on its way out. */
   alignas(4) char a_theirs[128], a_ours[128], b_theirs[64], b_ours[64];
+  KeepStates kept;
   EXPECT_EQ(initstate(5, a_theirs, 7), nullptr) << "the library refuses under 8 bytes";
   EXPECT_EQ(feedback_initstate(5, a_ours, 7), nullptr);
   initstate(5, a_theirs, sizeof a_theirs);
