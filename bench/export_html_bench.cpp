@@ -1,8 +1,8 @@
 /*
  * What a web page of a recorded game costs beyond the replay's check. The
  * check plays every key through the rules; the export plays them once too
- * (it is the check as well) and draws, captures and writes every screen on
- * top. Both run on the same recordings:
+ * (it is the check as well) and composes, encodes and writes every screen
+ * on top. Both run on the same recordings:
  *
  *   walk_N     the player walks to and fro and rests for N keys, with one
  *              monster (not a smart one) that lives through it all, then
