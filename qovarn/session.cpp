@@ -234,6 +234,9 @@ static void end_game(session_t *s)
   s->ended = ENDED_OVER;
   char why[ERROR_SIZE] = "";
   s->scored = scores_add(s->scores, &score, &s->table, why, sizeof why);
+  const bool ranked = s->scored && s->table.has_own;
+  play_set_score(&s->play, score_points(&score), ranked, ranked ? s->table.own_rank : 0,
+                 s->table.games);
   const bool resumed = s->began == BEGAN_RESUMED;
   if (!s->scored) {
     const size_t used = strlen(why);
@@ -317,7 +320,15 @@ static void report_end(session_t *s)
   if (s->scored && signal == 0) {
     char summary[SUMMARY_SIZE];
     words_summary(&s->play.game, summary, sizeof summary);
-    puts(summary);
+    /* On a terminal, broken between words at its width, where the
+     * terminal would break it anywhere. */
+    int width = 0;
+    int height = 0;
+    char wrapped[2 * SUMMARY_SIZE];
+    const bool on_terminal = terminal_size(&width, &height);
+    if (on_terminal)
+      words_wrap(summary, width, wrapped, sizeof wrapped);
+    puts(on_terminal ? wrapped : summary);
     scores_warn(stderr, s->scores, &s->table);
     scores_print(stdout, &s->table);
   }

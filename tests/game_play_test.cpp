@@ -106,16 +106,36 @@ std::optional<Screen> centred(const Screen &s, int width, int height)
   return inner;
 }
 
-/* The board of a game lost waits for a key once the keyboard is quiet:
- * gives it one, and waits for the lose screen after it. */
-Screen past_the_death(const TmuxScreen &t)
+/* What the board of a game lost asks, once the keyboard is quiet, and the
+ * board of a game won and the summary after either. */
+const char *const DEATH_PROMPT = "Your killer is marked where you stood. Press a key to go on.";
+const char *const PRESS_A_KEY = "Press a key to go on.";
+
+/* The summary before the end screen: its prompt, indented as its rows. */
+bool shows_summary(const Screen &s)
 {
-  const std::string prompt = row_of("Press a key to go on.");
+  return std::find(s.begin(), s.end(), row_of(std::string("    ") + PRESS_A_KEY)) != s.end();
+}
+
+/* The board of a game over waits for a key once the keyboard is quiet,
+ * and the summary after it for another: gives each one, and waits for the
+ * end screen of banner after them. */
+Screen past_the_board(const TmuxScreen &t, const char *const *banner)
+{
+  const std::string prompt = row_of(banner == lose_string ? DEATH_PROMPT : PRESS_A_KEY);
   const Screen board =
       t.wait_for([&](const Screen &now) { return now[SCREEN_HEIGHT - 2] == prompt; });
   EXPECT_EQ(board[SCREEN_HEIGHT - 2], prompt) << show(board);
   t.send_keys({"Enter"});
-  return t.wait_for([](const Screen &now) { return shows_banner(now, lose_string); });
+  const Screen summary = t.wait_for(shows_summary);
+  EXPECT_TRUE(shows_summary(summary)) << show(summary);
+  t.send_keys({"Enter"});
+  return t.wait_for([&](const Screen &now) { return shows_banner(now, banner); });
+}
+
+Screen past_the_death(const TmuxScreen &t)
+{
+  return past_the_board(t, lose_string);
 }
 
 /* Nothing of the game is left on the screen once it has ended. */
@@ -296,7 +316,7 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
   }
 }
 
-TEST(Play, TheDeathIsShownUntilAKeyAfterTheQuietWaitThenTheLoseScreenWaitsForOne)
+TEST(Play, TheDeathIsShownMarkedUntilAKeyThenTheSummaryThenTheLoseScreenWaitsForOne)
 {
   const Scripted game =
       first_scripted([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
@@ -315,6 +335,8 @@ TEST(Play, TheDeathIsShownUntilAKeyAfterTheQuietWaitThenTheLoseScreenWaitsForOne
   const std::string pace = monster_pace(speed);
   const uint32_t turns = g.player_turns;
   const uint32_t left = g.monsters_alive;
+  const position_t g_died = g.d.player_pos;
+  const char symbol = g.events.pc_killer->symbol;
   game_end(&g);
   killer[0] = static_cast<char>(toupper(killer[0]));
   /* The speed's number goes where the line has no room for it. */
@@ -322,7 +344,8 @@ TEST(Play, TheDeathIsShownUntilAKeyAfterTheQuietWaitThenTheLoseScreenWaitsForOne
       std::string(killer) + " kills you: speed " + std::to_string(speed) + ", " + pace + ".";
   if (death.size() > SCREEN_WIDTH)
     death = std::string(killer) + " kills you: " + pace + ".";
-  const std::string prompt = row_of("Press a key to go on.");
+  const std::string prompt = row_of(DEATH_PROMPT);
+  const position_t died = g_died;
 
   /* On a larger terminal, at its centre, as every screen of the game. */
   TempDir dir;
@@ -345,10 +368,43 @@ TEST(Play, TheDeathIsShownUntilAKeyAfterTheQuietWaitThenTheLoseScreenWaitsForOne
   ASSERT_EQ(s[0], row_of(death)) << "seed " << seed << ", " << keys.size() << " rests\n" << show(s);
   EXPECT_TRUE(shows_map(s)) << show(s);
   EXPECT_EQ(s[SCREEN_HEIGHT - 1], status_row(1, turns, left, seed)) << show(s);
+  /* The killer stands where the player died, marked: reversed and
+   * underlined, as nothing else on the map. */
+  const StyledScreen styled = t.capture_styled();
+  const size_t top = (HEIGHT - SCREEN_HEIGHT) / 2;
+  const size_t left_edge = (WIDTH - SCREEN_WIDTH) / 2;
+  int marked = 0;
+  for (int y = 1; y <= MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++) {
+      const StyledCell &c =
+          styled[top + static_cast<size_t>(y)][left_edge + static_cast<size_t>(x)];
+      if (c.reverse && c.underline) {
+        marked++;
+        EXPECT_EQ(x, died.x);
+        EXPECT_EQ(y - 1, died.y);
+        EXPECT_EQ(c.ch, symbol);
+      }
+    }
+  }
+  EXPECT_EQ(marked, 1) << "cells marked on the board";
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_TRUE(screen_is(inner(t.capture()), s)) << "the board did not wait for a key";
 
+  /* Then, before the lose screen, the summary and the score's rank. */
   t.send_keys({"Left"}); /* any key, an arrow too */
+  s = inner(t.wait_for([&](const Screen &now) { return shows_summary(inner(now)); }));
+  ASSERT_TRUE(shows_summary(s)) << show(s);
+  /* The rows as one text, broken lines joined. */
+  const std::string said = std::regex_replace(show(s), std::regex("\\s+"), " ");
+  EXPECT_NE(said.find(std::string(killer) + " (speed " + std::to_string(speed)), std::string::npos)
+      << show(s);
+  EXPECT_TRUE(std::regex_search(said, std::regex("Score [0-9]+: rank 1 of the 1 game kept\\.")))
+      << show(s);
+  EXPECT_FALSE(shows_banner(s, lose_string));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(screen_is(inner(t.capture()), s)) << "the summary did not wait for a key";
+
+  t.send_keys({"Left"});
   s = inner(t.wait_for([&](const Screen &now) { return shows_banner(inner(now), lose_string); }));
   ASSERT_TRUE(shows_banner(s, lose_string)) << show(s);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -366,7 +422,7 @@ TEST(Play, TheDeathIsShownUntilAKeyAfterTheQuietWaitThenTheLoseScreenWaitsForOne
   EXPECT_NE(show(s).find(summary.substr(0, 60)), std::string::npos) << summary << "\n" << show(s);
 }
 
-TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
+TEST(Play, AWonGameIsHeldWithItsSummaryAndReplaysToTheWinScreen)
 {
   const Scripted game = first_scripted([](uint32_t seed) { return chase_until_won(seed, 1, 25); });
   const uint32_t seed = game.seed;
@@ -379,6 +435,21 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
     QovarnPane t(dir, args + " --record game.rec");
     ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
     type_keys(t, seed, 1, keys);
+    /* Held as a death is: the last move, until a key; then the summary. */
+    const Screen board =
+        t.wait_for([](const Screen &now) { return now[SCREEN_HEIGHT - 2] == row_of(PRESS_A_KEY); });
+    ASSERT_EQ(board[SCREEN_HEIGHT - 2], row_of(PRESS_A_KEY)) << show(board);
+    EXPECT_NE(board[0].find("0 left"), std::string::npos) << show(board);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(screen_is(t.capture(), board)) << "the board of the win did not wait";
+    t.send_keys({"Enter"});
+    const Screen held = t.wait_for(shows_summary);
+    ASSERT_TRUE(shows_summary(held)) << show(held);
+    const std::string won = "You won: 1 kill in " + std::to_string(keys.size()) + " turn" +
+                            (keys.size() == 1 ? "" : "s") + ", at depth 1.";
+    EXPECT_NE(show(held).find(won), std::string::npos) << show(held);
+    EXPECT_NE(show(held).find("rank 1 of the 1 game kept."), std::string::npos) << show(held);
+    t.send_keys({"Enter"});
     const Screen s = t.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
     ASSERT_TRUE(shows_banner(s, win_string)) << "seed " << seed << ", " << keys.size() << " keys\n"
                                              << show(s);
@@ -405,7 +476,7 @@ TEST(Play, AWonGameRecordedReplaysToTheWinScreen)
   EXPECT_EQ(recorded, typed);
 
   QovarnPane replay(dir, "--replay game.rec");
-  const Screen s = replay.wait_for([](const Screen &now) { return shows_banner(now, win_string); });
+  const Screen s = past_the_board(replay, win_string);
   ASSERT_TRUE(shows_banner(s, win_string)) << show(s);
   replay.send_keys({"q"});
   EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
@@ -1368,12 +1439,10 @@ TEST(EndScreens, AHeldKeyCannotSkipEitherOne)
       if (!steady)
         continue;
       const char *const *banner = r.banner;
-      if (banner == lose_string) {
-        /* The board first, which the held key did not dismiss either. */
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        EXPECT_FALSE(shows_banner(t.capture(), banner)) << "the held key dismissed the board";
-        past_the_death(t);
-      }
+      /* The board first, which the held key did not dismiss either. */
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      EXPECT_FALSE(shows_banner(t.capture(), banner)) << "the held key dismissed the board";
+      past_the_board(t, banner);
       const Screen s = t.wait_for([&](const Screen &now) { return shows_banner(now, banner); });
       ASSERT_TRUE(shows_banner(s, banner)) << show(s);
       EXPECT_FALSE(t.has_ended()) << "the held key dismissed the end screen";
@@ -1391,6 +1460,65 @@ TEST(EndScreens, AHeldKeyCannotSkipEitherOne)
     }
     /* Run on its own (see tests/CMakeLists.txt), it is never this busy. */
     EXPECT_TRUE(steady) << "the keys could not be typed steadily in three attempts";
+  }
+}
+
+TEST(EndScreens, TheSummaryAfterTheGameIsBrokenBetweenWordsAtTheTerminalsWidth)
+{
+  /* A game lost, ended on a terminal of 80 columns, or of 60 once the
+   * lose screen is up (the too-small notice takes Q): the line that says
+   * how it ended is broken between words, no row wider than the terminal. */
+  const Scripted game =
+      first_scripted([](uint32_t seed) { return rests_until_lost(seed, 12, 30); });
+  ASSERT_FALSE(game.keys.empty()) << "no seed lost within 30 rests";
+  game_t g;
+  ASSERT_TRUE(game_start(&g, game.seed, 12, false));
+  for (size_t i = 0; i < game.keys.size(); i++)
+    game_command(&g, COMMAND_REST);
+  ASSERT_EQ(g.state, GAME_LOST);
+  char killer[MONSTER_WORDS_SIZE];
+  monster_describe(g.events.pc_killer, true, killer, sizeof killer);
+  killer[0] = static_cast<char>(toupper(killer[0]));
+  const std::string summary =
+      std::string(killer) + " (speed " + std::to_string(g.events.pc_killer->speed) + ", " +
+      monster_pace(g.events.pc_killer->speed) + ") killed you: 0 kills in " +
+      std::to_string(g.player_turns) + " turn" + (g.player_turns == 1 ? "" : "s") + ", at depth 1.";
+  game_end(&g);
+  ASSERT_GT(summary.size(), 80u) << "a summary that needs no breaking";
+  for (int width : {80, 60}) {
+    SCOPED_TRACE(width);
+    TempDir dir;
+    QovarnPane t(dir, "--seed " + std::to_string(game.seed) + " --monsters 12");
+    ASSERT_TRUE(shows_map(t.wait_for(shows_map)));
+    type_keys(t, game.seed, 12, game.keys);
+    ASSERT_TRUE(shows_banner(past_the_death(t), lose_string));
+    if (width < SCREEN_WIDTH) {
+      t.resize(width, SCREEN_HEIGHT);
+      EXPECT_TRUE(
+          screen_is(t.wait_for(too_small(width, SCREEN_HEIGHT)), too_small(width, SCREEN_HEIGHT)));
+      t.send_keys({"Q"});
+    } else {
+      t.send_keys({"Enter"});
+    }
+    ASSERT_EQ(t.wait_for_exit(), 0) << t.error_output();
+    const Screen after = t.capture();
+    /* The summary's rows: from its first word to the table's title. */
+    const auto first = std::find_if(after.begin(), after.end(), [&](const std::string &row) {
+      return row.rfind(summary.substr(0, summary.find(' ')) + " ", 0) == 0;
+    });
+    const auto title = std::find_if(
+        first, after.end(), [](const std::string &row) { return row.rfind("The best ", 0) == 0; });
+    ASSERT_NE(first, after.end()) << show(after);
+    ASSERT_NE(title, after.end()) << show(after);
+    std::string joined;
+    for (auto row = first; row != title; ++row) {
+      const std::string text = row->substr(0, row->find_last_not_of(' ') + 1);
+      EXPECT_LE(text.size(), static_cast<size_t>(width));
+      EXPECT_TRUE(!text.empty() && text.back() != ' ');
+      joined += (joined.empty() ? "" : " ") + text;
+    }
+    EXPECT_GE(title - first, 2) << "not broken";
+    EXPECT_EQ(joined, summary) << show(after);
   }
 }
 

@@ -37,6 +37,7 @@
 #include "seed_search.h"
 #include "temp_dir.h"
 #include "tmux_screen.h"
+#include "words.h"
 #include "xterm_palette.h"
 
 #include <curses.h> /* last: its macros break headers included after it */
@@ -267,7 +268,7 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
       if (sent + 1 < keys)
         settled_screen(t, game.steps[sent + 1]);
     }
-    const std::string prompt = row_of("Press a key to go on.");
+    const std::string prompt = row_of(WORDS_DEATH_PROMPT);
     Screen board = t.wait_for([&](const Screen &now) { return now[PLAY_ROWS - 2] == prompt; });
     ASSERT_EQ(board[PLAY_ROWS - 2], prompt) << show(board);
     nlohmann::json board_looks = nlohmann::json::array();
@@ -278,6 +279,14 @@ TEST(ExportHtml, ThePageShowsWhatTheTerminalShowedAfterTheSameKeys)
     board[PLAY_ROWS - 2] = row_of("");
     shown.push_back(board);
     looks.push_back(board_looks);
+    /* The summary, which the page leaves out, then the lose screen. */
+    t.send_keys({"Enter"});
+    const std::string summary_prompt = row_of(std::string("    ") + WORDS_PRESS_A_KEY);
+    const Screen summary = t.wait_for([&](const Screen &now) {
+      return std::find(now.begin(), now.end(), summary_prompt) != now.end();
+    });
+    ASSERT_NE(std::find(summary.begin(), summary.end(), summary_prompt), summary.end())
+        << show(summary);
     t.send_keys({"Enter"});
     shown.push_back(t.wait_for(shows_lose_banner));
     ASSERT_TRUE(shows_lose_banner(shown.back())) << show(shown.back());

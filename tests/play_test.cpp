@@ -277,11 +277,12 @@ TEST(ReplayPace, AFinishedRecordingWhoseGameGoesOnStopsWithTheReason)
   EXPECT_NE(std::string(play.p.failure).find("game.rec"), std::string::npos) << play.p.failure;
 }
 
-TEST(DeathBoard, WaitsForQuietThenAsksForAKeyThenShowsTheLoseScreen)
+TEST(DeathBoard, WaitsForQuietMarksTheKillerAsksForAKeyThenTheSummaryThenTheLoseScreen)
 {
   const std::optional<uint32_t> seed = losing_seed();
   ASSERT_TRUE(seed);
   Play play(*seed);
+  play_set_looks(&play.p, BACKGROUND_DARK, 256, true, CELL_DEFAULT_COLOUR);
   play_show(&play.p);
   play_step_t step = PLAY_ON;
   for (int i = 0; i < 200 && step != PLAY_OVER; i++)
@@ -303,9 +304,45 @@ TEST(DeathBoard, WaitsForQuietThenAsksForAKeyThenShowsTheLoseScreen)
 
   play.later(END_QUIET_MS);
   EXPECT_EQ(play.p.mode, PLAY_DEATH);
-  EXPECT_EQ(play.line(22), WORDS_PRESS_A_KEY);
+  EXPECT_EQ(play.line(22), WORDS_DEATH_PROMPT);
   EXPECT_EQ(play.line(0), death);
   EXPECT_EQ(play_wait_ms(&play.p, play.now), -1);
+  /* The killer stands where the player died, marked as no other cell. */
+  const game_t &g = play.p.game;
+  const position_t at = g.d.player_pos;
+  const screen_cell_t &marked = play.p.screen.cells[at.y + 1][at.x];
+  EXPECT_EQ(marked.ch, g.events.pc_killer->symbol);
+  EXPECT_EQ(marked.attrs & (CELL_REVERSE | CELL_UNDERLINE), CELL_REVERSE | CELL_UNDERLINE);
+  for (int y = 1; y <= MAP_HEIGHT; y++) {
+    for (int x = 0; x < MAP_WIDTH; x++) {
+      if (y != at.y + 1 || x != at.x) {
+        EXPECT_FALSE(cell_equal(&play.p.screen.cells[y][x], &marked)) << x << ", " << y - 1;
+      }
+    }
+  }
+
+  /* Then the summary and the score, before the lose screen. */
+  play_set_score(&play.p, 90, true, 2, 4);
+  play.key('.');
+  EXPECT_EQ(play.p.mode, PLAY_SUMMARY);
+  char summary[SUMMARY_SIZE];
+  words_summary(&g, summary, sizeof summary);
+  std::string shown;
+  for (int y = 0; y < PLAY_ROWS; y++)
+    shown += play.line(y) + "\n";
+  std::string words;
+  for (char c : shown)
+    words += c == '\n' ? ' ' : c;
+  std::string squeezed;
+  for (char c : words) {
+    if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' '))
+      squeezed += c;
+  }
+  EXPECT_NE(squeezed.find(summary), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Score 90: rank 2 of the 4 games kept."), std::string::npos) << shown;
+  EXPECT_NE(shown.find(WORDS_PRESS_A_KEY), std::string::npos) << shown;
+  for (int y = 0; y < PLAY_ROWS - 1; y++)
+    EXPECT_LE(play.line(y).size(), 76u) << "row " << y << " reaches the edge";
 
   play.key('.');
   EXPECT_EQ(play.p.mode, PLAY_END);
@@ -349,6 +386,36 @@ TEST(Summary, TellsHowTheGameEndedThenKillsTurnsAndDepth)
     g.events.pc_killer = c.state == GAME_LOST ? &killer : nullptr;
     char out[SUMMARY_SIZE];
     words_summary(&g, out, sizeof out);
+    EXPECT_STREQ(out, c.want);
+  }
+}
+
+TEST(Summary, IsBrokenBetweenWordsToTheWidth)
+{
+  const char *summary =
+      "A smart telepathic monster 3 (speed 15, faster than you) killed you: 4 kills in 97 turns, "
+      "at depth 2.";
+  struct Case {
+    const char *text;
+    int width;
+    const char *want;
+  };
+  const Case cases[] = {
+      {summary, 80,
+       "A smart telepathic monster 3 (speed 15, faster than you) killed you: 4 kills in\n"
+       "97 turns, at depth 2."},
+      {summary, 60,
+       "A smart telepathic monster 3 (speed 15, faster than you)\n"
+       "killed you: 4 kills in 97 turns, at depth 2."},
+      {"You won: 8 kills in 312 turns, at depth 1.", 80,
+       "You won: 8 kills in 312 turns, at depth 1."},
+      {"exactly ten", 11, "exactly ten"},
+      {"a wordlongerthanthewidth stands alone", 10, "a\nwordlongerthanthewidth\nstands\nalone"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.width);
+    char out[2 * SUMMARY_SIZE];
+    words_wrap(c.text, c.width, out, sizeof out);
     EXPECT_STREQ(out, c.want);
   }
 }

@@ -442,20 +442,78 @@ static bool show(play_t *p, const char *line)
   return true;
 }
 
-/* The board of a game lost: its killer on the message line, and with
- * prompt a line below the map asking for a key. */
+/* What marks the killer, on the cell where the player stood: its own
+ * look, reversed, bold and underlined, which no other cell has. */
+static constexpr uint8_t KILLER_MARK = LOOK_REVERSE | LOOK_BOLD | LOOK_UNDERLINE;
+
+/* Marks the killer of a game lost, which stands where the player died. */
+static void mark_killer(play_t *p)
+{
+  const game_t *g = &p->game;
+  const character_t *killer = g->events.pc_killer;
+  const position_t at = g->d.player_pos;
+  const dungeon_t *d = shown_level(p);
+  if (!p->view.looks || !killer || d->characters[at.y][at.x] != killer)
+    return;
+  const uint32_t kind = killer->monster->characteristics & LOOK_KIND_BITS;
+  const cell_look_t look = p->view.palette.monsters[kind];
+  draw(p, DRAW_LOOK, at.y + 1, at.x, "", static_cast<uint8_t>(look.attrs | KILLER_MARK),
+       pair_of(look, PLAY_PAIR_MONSTER + static_cast<int>(kind)));
+}
+
+/* The prompt below the map asking for a key. */
+static void prompt_below(play_t *p, const char *text)
+{
+  draw(p, DRAW_CLEAR_ROW, PROMPT_ROW);
+  draw(p, DRAW_TEXT, PROMPT_ROW, 0, text);
+  draw(p, DRAW_REFRESH);
+}
+
+/* The board of a game lost: its killer on the message line and marked
+ * where the player stood, and with prompt a line below the map asking
+ * for a key. */
 static bool show_death(play_t *p, bool prompt)
 {
   char line[MESSAGE_SIZE];
   words_death_line(&p->game, line);
   if (!show(p, line))
     return false;
-  if (prompt) {
-    draw(p, DRAW_CLEAR_ROW, PROMPT_ROW);
-    draw(p, DRAW_TEXT, PROMPT_ROW, 0, WORDS_PRESS_A_KEY);
-    draw(p, DRAW_REFRESH);
-  }
+  mark_killer(p);
+  draw(p, DRAW_REFRESH);
+  if (prompt)
+    prompt_below(p, WORDS_DEATH_PROMPT);
   return true;
+}
+
+/* The summary's left edge and width, and its first row. */
+static constexpr int SUMMARY_COLUMN = 4;
+static constexpr int SUMMARY_WIDTH = PLAY_COLUMNS - 2 * SUMMARY_COLUMN;
+static constexpr int SUMMARY_ROW = 8;
+
+/* How a game won or lost ended, its score, and a prompt for a key, on a
+ * screen of their own with the status line. */
+static void show_summary(play_t *p)
+{
+  char summary[SUMMARY_SIZE];
+  words_summary(&p->game, summary, sizeof summary);
+  char lines[SUMMARY_SIZE + PLAY_ROWS];
+  words_wrap(summary, SUMMARY_WIDTH, lines, sizeof lines);
+  draw(p, DRAW_CLEAR);
+  int y = SUMMARY_ROW;
+  for (char *line = lines; line;) {
+    char *next = strchr(line, '\n');
+    if (next)
+      *next++ = '\0';
+    draw(p, DRAW_TEXT, y++, SUMMARY_COLUMN, line);
+    line = next;
+  }
+  char score[SUMMARY_SIZE];
+  const play_score_t &sc = p->score;
+  words_score(sc.given, sc.kept, sc.points, sc.rank, sc.games, score, sizeof score);
+  draw(p, DRAW_TEXT, y + 1, SUMMARY_COLUMN, score);
+  draw(p, DRAW_TEXT, y + 3, SUMMARY_COLUMN, WORDS_PRESS_A_KEY);
+  draw_status(p);
+  draw(p, DRAW_REFRESH);
 }
 
 /* The screen of the game as it stands: the board when it is lost. */
@@ -476,6 +534,11 @@ bool play_show_cut(play_t *p, uint32_t keys)
   char line[MESSAGE_SIZE];
   words_cut(keys, line, sizeof line);
   return show(p, line);
+}
+
+void play_set_score(play_t *p, uint64_t points, bool kept, uint64_t rank, uint64_t games)
+{
+  p->score = {.given = true, .kept = kept, .points = points, .rank = rank, .games = games};
 }
 
 void play_show_end(play_t *p)
@@ -991,6 +1054,11 @@ play_step_t play_key(play_t *p, int key, int64_t now_ms)
     p->quiet_until_ms = now_ms + END_QUIET_MS;
     return PLAY_ON;
   case PLAY_DEATH:
+  case PLAY_WON:
+    show_summary(p);
+    p->mode = PLAY_SUMMARY;
+    return PLAY_ON;
+  case PLAY_SUMMARY:
     return to_end(p);
   case PLAY_CUT:
   case PLAY_END:
@@ -1012,7 +1080,10 @@ play_step_t play_time(play_t *p, int64_t /* now_ms: the wait is over, whenever *
     p->mode = PLAY_DEATH;
     return PLAY_ON;
   case PLAY_END_QUIET:
-    return to_end(p);
+    /* A game won is held as one lost is: its last move, then a key. */
+    prompt_below(p, WORDS_PRESS_A_KEY);
+    p->mode = PLAY_WON;
+    return PLAY_ON;
   default:
     return PLAY_ON;
   }

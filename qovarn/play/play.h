@@ -58,6 +58,8 @@ typedef enum play_mode {
   PLAY_DEATH_QUIET, /* the board of a game lost, until the keys are quiet */
   PLAY_DEATH,       /* the board of a game lost with its prompt: any key goes on */
   PLAY_END_QUIET,   /* a game won, until the keys are quiet */
+  PLAY_WON,         /* the board of a game won with its prompt: any key goes on */
+  PLAY_SUMMARY,     /* how a game won or lost ended, and its score: any key goes on */
   PLAY_END,         /* the win or lose screen: any key ends */
   PLAY_FINISHED,    /* nothing more to show */
 } play_mode_t;
@@ -91,6 +93,15 @@ typedef struct play_view {
   uint8_t reach[MAP_HEIGHT][MAP_WIDTH];
 } play_view_t;
 
+/* The score of the game over, as the front end that kept it says. */
+typedef struct play_score {
+  bool given;      /* a score is told: the game was played, not replayed */
+  bool kept;       /* it is in the table, ranked */
+  uint64_t points; /* as the table ranks it */
+  uint64_t rank;   /* 1 for the best game of the table */
+  uint64_t games;  /* games in the table */
+} play_score_t;
+
 typedef struct play {
   game_t game;
   play_view_t view;
@@ -105,6 +116,7 @@ typedef struct play {
   replay_pace_t pace;
   int64_t due_ms;
   int64_t quiet_until_ms; /* the end's keys are dropped until then */
+  play_score_t score;     /* told on the summary before the end screen */
   /* A game played keeps each key the rules take: in the recording, when
    * there is one, and for a save. */
   recording_writer_t *record;
@@ -210,6 +222,11 @@ void play_say(play_t *p, const char *text);
 /* Shows where a replay of an interrupted recording stops, its keys-th key
  * played with the game still on. False when memory ran out. */
 bool play_show_cut(play_t *p, uint32_t keys);
+
+/* The score of the game that has just ended, for the summary shown
+ * before the end screen: its points, and its rank among the table's games
+ * when kept is true. Without it the summary says a replay keeps none. */
+void play_set_score(play_t *p, uint64_t points, bool kept, uint64_t rank, uint64_t games);
 
 /* Shows the end screen of a game won or lost; nothing for a game quit or
  * still playing. */

@@ -51,6 +51,53 @@ void words_summary(const game_t *g, char *out, size_t size)
            g->player_turns, plural(g->player_turns), g->depth);
 }
 
+void words_score(bool given, bool kept, uint64_t points, uint64_t rank, uint64_t games, char *out,
+                 size_t size)
+{
+  const unsigned long long p = points;
+  if (!given)
+    snprintf(out, size, "A replay keeps no score.");
+  else if (!kept)
+    snprintf(out, size, "Score %llu: it could not be kept.", p);
+  else
+    snprintf(out, size, "Score %llu: rank %llu of the %llu game%s kept.", p,
+             static_cast<unsigned long long>(rank), static_cast<unsigned long long>(games),
+             games == 1 ? "" : "s");
+}
+
+void words_wrap(const char *text, int width, char *out, size_t size)
+{
+  if (size == 0)
+    return;
+  size_t used = 0;
+  int column = 0;
+  for (const char *p = text; *p != '\0';) {
+    const size_t spaces = strspn(p, " ");
+    const char *word = p + spaces;
+    const size_t length = strcspn(word, " ");
+    if (length == 0)
+      break;
+    /* The word goes on this line, after its spaces, or first on the next. */
+    const bool breaks = column > 0 && column + static_cast<int>(spaces + length) > width;
+    const size_t before = breaks ? 1 : column == 0 ? 0 : spaces;
+    if (used + before + length + 1 > size)
+      break;
+    if (breaks) {
+      out[used++] = '\n';
+      column = 0;
+    } else {
+      memset(out + used, ' ', before);
+      used += before;
+      column += static_cast<int>(before);
+    }
+    memcpy(out + used, word, length);
+    used += length;
+    column += static_cast<int>(length);
+    p = word + length;
+  }
+  out[used] = '\0';
+}
+
 /* Where c stands from the player: "2 east, 1 north", "3 west". */
 static void where_from_player(const game_t *g, const character_t *c, char *out, size_t size)
 {

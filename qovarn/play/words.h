@@ -10,6 +10,7 @@
  */
 
 #include <cstddef>
+#include <cstdint>
 
 #include "game_rules.h"
 #include "message_log.h"
@@ -30,8 +31,10 @@
  * as many as it can, before that. */
 #define WORDS_KEYS_FULL "The game has more keys than a saved game holds: it can no longer be saved."
 #define WORDS_KEYS_AT_LIMIT "This saved game is full: S saves it again only before the next key."
-/* Below the board of a game lost, once a key will be taken. */
+/* Below the board of a game won, and the summary, once a key will be
+ * taken; below the board of a game lost, what its mark is as well. */
 #define WORDS_PRESS_A_KEY "Press a key to go on."
+#define WORDS_DEATH_PROMPT "Your killer is marked where you stood. Press a key to go on."
 
 QOVARN_BEGIN_C
 
@@ -48,6 +51,16 @@ void words_death_line(const game_t *g, char *out);
  * the killer in words, or won, or quit, then the kills, the turns and the
  * depth. Into out, SUMMARY_SIZE bytes. */
 void words_summary(const game_t *g, char *out, size_t size);
+
+/* The score of a game over: its points, and its rank among the games of
+ * the table when kept; given false, that a replay keeps none. */
+void words_score(bool given, bool kept, uint64_t points, uint64_t rank, uint64_t games, char *out,
+                 size_t size);
+
+/* text into out, its lines broken between words so that none is longer
+ * than width, where its words allow: a word longer than width stands on a
+ * line of its own. Lines end with '\n', but for the last. */
+void words_wrap(const char *text, int width, char *out, size_t size);
 
 /* Monster m, in sight, as the look screen tells it: its traits, where it
  * stands from the player and its speed beside the player's. */
