@@ -211,9 +211,9 @@ const char *web_game_numbers(void)
   snprintf(
       numbers, sizeof numbers,
       "{\"rules_latest\":%d,\"monsters\":%d,\"map_height\":%d,\"step_save\":%d,\"step_over\":%d,"
-      "\"step_done\":%d,\"step_no_memory\":%d,\"mode_cut\":%d,\"mode_end\":%d,"
-      "\"mode_finished\":%d}",
+      "\"step_done\":%d,\"step_no_memory\":%d,\"mode_cut\":%d,\"mode_summary\":%d,"
+      "\"mode_end\":%d,\"mode_finished\":%d}",
       RULES_LATEST, DEFAULT_MONSTERS, MAP_HEIGHT, PLAY_SAVE, PLAY_OVER, PLAY_DONE, PLAY_NO_MEMORY,
-      PLAY_CUT, PLAY_END, PLAY_FINISHED);
+      PLAY_CUT, PLAY_SUMMARY, PLAY_END, PLAY_FINISHED);
   return numbers;
 }

@@ -189,7 +189,10 @@ $LOOKS_SCRIPT$
       note.textContent = "The page keeps the game as you play it: come back to this page to go on.";
     keep();
     const mode = m._web_game_mode();
-    if (mode === N.mode_end || mode === N.mode_finished || mode === N.mode_cut || step === N.step_done) {
+    /* The page's ending tells how the game ended and its score, in place
+     * of the summary screen and the end screen. */
+    if (mode === N.mode_summary || mode === N.mode_end || mode === N.mode_finished ||
+        mode === N.mode_cut || step === N.step_done) {
       clearTimer();
       if (mode === N.mode_cut) draw();
       showEnding();
