@@ -18,6 +18,7 @@
 #include "message_log.h"
 #include "play.h"
 #include "saved_game.h"
+#include "words.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,10 +62,13 @@ bool save_game(const std::string &path, uint32_t seed, uint32_t keys)
       !saved_game_begin(&save, RULES_LATEST, seed, MONSTERS, nullptr))
     return false;
   message_log_t log = {};
-  message_log_add(&log, g.message);
+  char message[MESSAGE_SIZE];
+  words_turn(&g, message);
+  message_log_add(&log, message);
   for (uint32_t i = 0; i < keys; i++) {
     game_command(&g, command_for_key(REST_KEY));
-    message_log_add(&log, g.message);
+    words_turn(&g, message);
+    message_log_add(&log, message);
     saved_game_add_key(&save, REST_KEY);
   }
   map_memory_t memory;
@@ -72,7 +76,7 @@ bool save_game(const std::string &path, uint32_t seed, uint32_t keys)
   char *text = nullptr;
   size_t size = 0;
   FILE *f = open_memstream(&text, &size);
-  bool saved = f && game_snapshot_write(f, &g, &memory, &log, false);
+  bool saved = f && game_snapshot_write(f, &g, &memory, &log, message, false);
   if (f)
     fclose(f);
   saved_game_set_state(&save, text, size);
@@ -238,13 +242,15 @@ void BM_StateBeforeAKey(benchmark::State &state)
     return;
   }
   message_log_t log = {};
-  message_log_add(&log, g.message);
+  char message[MESSAGE_SIZE];
+  words_turn(&g, message);
+  message_log_add(&log, message);
   size_t bytes = 0;
   for (auto _ : state) {
     char *text = nullptr;
     size_t size = 0;
     FILE *f = open_memstream(&text, &size);
-    const bool laid_out = f && game_snapshot_write(f, &g, &memory, &log, false);
+    const bool laid_out = f && game_snapshot_write(f, &g, &memory, &log, message, false);
     if (f)
       fclose(f);
     if (!laid_out)

@@ -124,7 +124,7 @@ void check_state(const saved_game_t &s)
   char *again = nullptr;
   size_t again_size = 0;
   FILE *f = open_memstream(&again, &again_size);
-  if (!f || !game_snapshot_write(f, &st.game, &st.memory, &st.log, st.unknown_key) || fclose(f))
+  if (!f || !game_snapshot_write(f, &st.game, &st.memory, &st.log, st.message, st.unknown_key) || fclose(f))
     fail("could not write the state out");
   const bool same = again_size == s.state_size && memcmp(again, s.state, again_size) == 0;
   free(again);
@@ -134,7 +134,8 @@ void check_state(const saved_game_t &s)
   map_memory_t memory;
   message_log_t log;
   bool unknown_key = false;
-  if (!game_snapshot_take(&st, &g, &memory, &log, &unknown_key))
+  char message[MESSAGE_SIZE];
+  if (!game_snapshot_take(&st, &g, &memory, &log, message, &unknown_key))
     fail("out of memory for the player's memory");
   for (command_t c : {COMMAND_REST, COMMAND_EAST, COMMAND_SOUTHWEST, COMMAND_NORTH})
     game_command(&g, c);

@@ -235,7 +235,7 @@ RunResult run_in(const TempDir &dir, const std::string &args)
  * line. */
 Screen expected_screen(const game_t *g, dungeon_t *d, uint32_t seed)
 {
-  Screen rows = {row_of(g->message)};
+  Screen rows = {row_of(told(*g).text)};
   for (int y = 0; y < MAP_HEIGHT; y++) {
     std::string row;
     for (int x = 0; x < MAP_WIDTH; x++)
@@ -460,11 +460,11 @@ TEST(SavedGames, AGameAtTheKeysLimitIsToldBeforeItCannotBeSaved)
     map_memory_t memory;
     map_memory_init(&memory);
     message_log_t log = {};
-    message_log_add(&log, g.message);
+    message_log_add(&log, told(g).text);
     char *text = nullptr;
     size_t size = 0;
     FILE *f = open_memstream(&text, &size);
-    ASSERT_TRUE(game_snapshot_write(f, &g, &memory, &log, false));
+    ASSERT_TRUE(game_snapshot_write(f, &g, &memory, &log, told(g).text, false));
     fclose(f);
     saved_game_set_state(&s, text, size);
     char error[256] = "";

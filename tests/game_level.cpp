@@ -37,7 +37,7 @@ std::string snapshot(const game_t &g)
     for (int x = 0; x < MAP_WIDTH; x++)
       s += g.d.characters[y][x] ? g.d.characters[y][x]->symbol : '_';
   }
-  return s + g.message + std::to_string(g.state);
+  return s + told(g).text + std::to_string(g.state);
 }
 
 std::vector<int> wandering_keys()

@@ -15,6 +15,7 @@
 
 #include "game_rules.h"
 #include "test_level.h"
+#include "words.h"
 
 inline position_t at(int x, int y)
 {
@@ -63,6 +64,17 @@ struct Level {
     return game_add_monster(&g, p, kind, speed);
   }
 };
+
+/* The message line of a game's last command, as the player is told it. */
+struct Told {
+  char text[MESSAGE_SIZE];
+};
+inline Told told(const game_t &g)
+{
+  Told t;
+  words_turn(&g, t.text);
+  return t;
+}
 
 /* The rules that must hold after every command of a real game. */
 void expect_consistent(const game_t &g);

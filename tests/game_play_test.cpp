@@ -30,6 +30,7 @@
 #include "display_result.h"
 #include "distance_map.h"
 #include "draw_dungeon.h"
+#include "game_level.h"
 #include "game_rules.h"
 #include "keys.h"
 #include "monster_reach.h"
@@ -275,7 +276,7 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
 
   Screen s = t.wait_for(shows_map);
   ASSERT_TRUE(shows_map(s)) << show(s);
-  EXPECT_EQ(s[0], row_of(g.message)) << show(s);
+  EXPECT_EQ(s[0], row_of(told(g).text)) << show(s);
   EXPECT_EQ(map_of(s), expected_map(&g)) << show(s);
   EXPECT_EQ(s[g.pc.pos.y + 1][g.pc.pos.x], PC_SYMBOL);
   ASSERT_GT(g.monster_count, 0u);
@@ -302,7 +303,7 @@ TEST(Play, AScriptedGameShowsWhatTheRulesSayAndQuitsCleanly)
   const Screen want = expected_map(&g);
   s = t.wait_for([&](const Screen &now) { return map_of(now) == want; });
   EXPECT_EQ(map_of(s), want) << "after " << sent.size() << " keys\n" << show(s);
-  EXPECT_EQ(s[0], row_of(g.message)) << show(s);
+  EXPECT_EQ(s[0], row_of(told(g).text)) << show(s);
   const bool over = g.state != GAME_PLAYING;
   game_end(&g);
 
@@ -807,7 +808,7 @@ TEST(Play, KeysTypedAheadOfAMonsterComingIntoViewAreDroppedAndNotRecorded)
   for (const Key &k : game.keys)
     game_command(&g, command_for_key(k.code));
   const std::string status = status_row(1, g.player_turns, g.monsters_alive, game.seed);
-  const std::string told = row_of(g.message);
+  const std::string said = row_of(told(g).text);
   game_end(&g);
 
   TempDir dir;
@@ -820,7 +821,7 @@ TEST(Play, KeysTypedAheadOfAMonsterComingIntoViewAreDroppedAndNotRecorded)
     t.send_keys(typed);
     Screen s = t.wait_for([&](const Screen &now) { return now[SCREEN_HEIGHT - 1] == status; });
     ASSERT_EQ(s[SCREEN_HEIGHT - 1], status) << show(s);
-    EXPECT_EQ(s[0], told);
+    EXPECT_EQ(s[0], said);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     s = t.capture();
     EXPECT_EQ(s[SCREEN_HEIGHT - 1], status) << "a key typed ahead was played\n" << show(s);
@@ -978,7 +979,7 @@ TEST(Play, TheScreenStandsAtTheCentreOfTheTerminalWhateverLinesAndColumnsSay)
   };
   game_t g;
   ASSERT_TRUE(game_start(&g, 2027, 8, false));
-  Screen want = {row_of(g.message)};
+  Screen want = {row_of(told(g).text)};
   for (const std::string &row : expected_map(&g))
     want.push_back(row);
   want.resize(SCREEN_HEIGHT, std::string(SCREEN_WIDTH, ' '));
@@ -1811,7 +1812,7 @@ TEST(View, HelpAndTheHistoryTakeNoTime)
   const Screen before =
       t.wait_for([](const Screen &now) { return now[0] == row_of("Rock blocks the way."); });
   ASSERT_EQ(before[0], row_of("Rock blocks the way.")) << show(before);
-  const std::string greeting = g.message;
+  const std::string greeting = told(g).text;
   game_command(&g, command_for_key(blocked.code));
   game_command(&g, command_for_key(blocked.code));
 

@@ -162,15 +162,12 @@ TEST(Wishes, MovingDiggingAndKilling)
     level.start();
     character_t *m = level.monster(from, r.kind);
     character_t *victim = r.occupant == MONSTER ? level.monster(want, 0) : &level.g.pc;
-    memset(level.g.dirty, 0, sizeof level.g.dirty);
-
     game_apply_wish(&level.g, m, want);
 
     const position_t now = r.enters ? want : from;
     EXPECT_TRUE(same(m->pos, now));
     EXPECT_EQ(level.g.d.characters[now.y][now.x], m);
     EXPECT_EQ(level.g.d.hardness[want.y][want.x], r.hardness_after);
-    EXPECT_EQ(level.g.dirty[want.y][want.x] != 0, r.enters);
     if (r.enters) {
       EXPECT_EQ(level.g.d.characters[from.y][from.x], nullptr);
     }
@@ -321,14 +318,14 @@ TEST(Fights, ThePlayerKillsByEnteringAndWinsWithTheLastMonster)
   EXPECT_TRUE(same(level.g.pc.pos, at(11, 10)));
   EXPECT_TRUE(same(level.g.d.player_pos, at(11, 10)));
   EXPECT_EQ(level.g.monsters[0].alive, 0);
-  EXPECT_STREQ(level.g.message, "You kill monster 0; 1 left. The last one is to the east.");
+  EXPECT_STREQ(told(level.g).text, "You kill monster 0; 1 left. The last one is to the east.");
   EXPECT_EQ(level.g.state, GAME_PLAYING);
   ASSERT_TRUE(same(level.g.monsters[1].pos, at(12, 10)));
 
   game_command(&level.g, COMMAND_EAST); /* the player's turn comes first */
   EXPECT_EQ(level.g.state, GAME_WON);
   EXPECT_EQ(level.g.monsters_alive, 0u);
-  EXPECT_STREQ(level.g.message, "You kill monster 2; 0 left.");
+  EXPECT_STREQ(told(level.g).text, "You kill monster 2; 0 left.");
 }
 
 TEST(Fights, AMonsterThatReachesThePlayerEndsTheGame)
@@ -343,7 +340,7 @@ TEST(Fights, AMonsterThatReachesThePlayerEndsTheGame)
   EXPECT_EQ(level.g.state, GAME_LOST);
   EXPECT_EQ(level.g.pc.alive, 0);
   EXPECT_EQ(level.g.d.characters[10][10], &level.g.monsters[0]);
-  EXPECT_STREQ(level.g.message, "Monster 3 kills you.");
+  EXPECT_STREQ(told(level.g).text, "Monster 3 kills you.");
 
   game_command(&level.g, COMMAND_WEST); /* over: ignored */
   EXPECT_TRUE(same(level.g.pc.pos, at(10, 10)));
@@ -428,7 +425,7 @@ TEST(Fights, TheMessageTellsThePlayersFateFirstAndSumsUpTheRest)
       game_command(&level.g, COMMAND_EAST);
     for (const Wish &w : r.wishes)
       game_apply_wish(&level.g, m[w.mover], w.target < 0 ? level.g.pc.pos : m[w.target]->pos);
-    EXPECT_STREQ(level.g.message, r.message);
+    EXPECT_STREQ(told(level.g).text, r.message);
   }
 }
 
@@ -492,7 +489,7 @@ TEST(Commands, ThoseThatTakeNoTimeLeaveTheMonstersStill)
     level.start();
     character_t *m = level.monster(at(20, 10), NPC_TELE);
     game_command(&level.g, r.command);
-    EXPECT_STREQ(level.g.message, r.message);
+    EXPECT_STREQ(told(level.g).text, r.message);
     EXPECT_TRUE(same(level.g.pc.pos, at(10, 10)));
     EXPECT_TRUE(same(m->pos, at(20, 10)));
     EXPECT_EQ(level.g.state, GAME_PLAYING);
@@ -534,7 +531,7 @@ TEST(Commands, AStaircaseLeadsToAFreshLevelWithFreshMonsters)
     level.g.monsters_wanted = 4;
     level.start(4);
     level.monster(at(20, 10), 0);
-    level.g.redraw = false;
+    const uint32_t levels = level.g.levels;
 
     srand(5); /* a level whose player stands on no staircase */
     game_command(&level.g, COMMAND_DOWNSTAIRS);
@@ -544,7 +541,7 @@ TEST(Commands, AStaircaseLeadsToAFreshLevelWithFreshMonsters)
     EXPECT_EQ(g.d.characters[g.pc.pos.y][g.pc.pos.x], &g.pc);
     EXPECT_EQ(g.monster_count, 4u);
     EXPECT_EQ(g.monsters_alive, 4u);
-    EXPECT_TRUE(g.redraw);
+    EXPECT_EQ(g.levels, levels + 1) << "a new level, drawn whole";
     for (uint32_t i = 0; i < g.monster_count; i++) {
       const position_t p = g.monsters[i].pos;
       EXPECT_EQ(g.d.hardness[p.y][p.x], 0);
@@ -552,7 +549,7 @@ TEST(Commands, AStaircaseLeadsToAFreshLevelWithFreshMonsters)
       EXPECT_EQ(g.d.characters[p.y][p.x], &g.monsters[i]);
     }
     ASSERT_EQ(stairs_on(&g.d, g.pc.pos.y, g.pc.pos.x), 0u);
-    EXPECT_STREQ(g.message, r.message);
+    EXPECT_STREQ(told(g).text, r.message);
   }
 }
 
@@ -569,13 +566,13 @@ TEST(Commands, ArrivingOnAStaircaseSaysSoAfterTheGreeting)
     if (stairs != 0 && !found[up]) {
       SCOPED_TRACE("seed " + std::to_string(seed));
       found[up] = true;
-      EXPECT_EQ(std::string(g.message), "Depth 1: kill the " + std::to_string(g.monsters_alive) +
+      EXPECT_EQ(std::string(told(g).text), "Depth 1: kill the " + std::to_string(g.monsters_alive) +
                                             " monsters. " +
                                             (up ? "A staircase leads up here: < to climb."
                                                 : "A staircase leads down here: > to descend."));
       game_t old;
       ASSERT_TRUE(game_start_as(&old, RULES_FIRST, seed, 3, false, nullptr));
-      EXPECT_EQ(std::string(old.message).find("staircase"), std::string::npos);
+      EXPECT_EQ(std::string(told(old).text).find("staircase"), std::string::npos);
       game_end(&old);
     }
     game_end(&g);
@@ -688,9 +685,9 @@ TEST(Commands, SteppingOntoAStaircaseSaysWhichWayItLeads)
     level.monster(at(30, 10), 0);
     game_command(&level.g, COMMAND_EAST);
     EXPECT_TRUE(same(level.g.pc.pos, at(11, 10)));
-    EXPECT_STREQ(level.g.message, r.message);
+    EXPECT_STREQ(told(level.g).text, r.message);
     game_command(&level.g, COMMAND_WEST);
-    EXPECT_STREQ(level.g.message, "") << "the message goes once the player steps off";
+    EXPECT_STREQ(told(level.g).text, "") << "the message goes once the player steps off";
   }
 }
 
@@ -862,10 +859,10 @@ TEST(Disturb, AMonsterComingIntoViewIsToldAndDisturbsOnlyUnderTheLatestRules)
     game_command(&level.g, COMMAND_REST);
     EXPECT_FALSE(level.g.disturbed);
     game_command(&level.g, COMMAND_REST);
-    EXPECT_STREQ(level.g.message, r.second);
+    EXPECT_STREQ(told(level.g).text, r.second);
     EXPECT_EQ(level.g.disturbed, r.disturbed);
     game_command(&level.g, COMMAND_REST);
-    EXPECT_STREQ(level.g.message, "") << "once in view, it is news no more";
+    EXPECT_STREQ(told(level.g).text, "") << "once in view, it is news no more";
     EXPECT_FALSE(level.g.disturbed);
   }
 }
@@ -899,7 +896,7 @@ TEST(Disturb, TheMessageNamesTheTraitsOrCountsTheMonsters)
     ASSERT_EQ(level.g.d.pc_sight[9][18] + level.g.d.pc_sight[11][18], 0);
     srand(1);
     game_command(&level.g, COMMAND_EAST);
-    EXPECT_STREQ(level.g.message, r.message);
+    EXPECT_STREQ(told(level.g).text, r.message);
     EXPECT_TRUE(level.g.disturbed);
   }
 }
@@ -955,9 +952,9 @@ TEST(Runs, StopWhereThereIsSomethingWorthStoppingFor)
     game_command(&level.g, COMMAND_RUN_EAST);
     EXPECT_TRUE(same(level.g.pc.pos, at(r.stop_x, 10)));
     EXPECT_EQ(level.g.player_turns, static_cast<uint32_t>(r.stop_x - 10)) << "a turn a step";
-    EXPECT_STREQ(level.g.message, r.message);
+    EXPECT_STREQ(told(level.g).text, r.message);
     EXPECT_EQ(level.g.disturbed, r.extra == WATCHER);
-    EXPECT_NE(level.g.glimpsed[10][19], 0) << "what the run passed was seen";
+    EXPECT_NE(level.g.events.glimpsed[10][19], 0) << "what the run passed was seen";
   }
 }
 
@@ -993,7 +990,7 @@ TEST(Runs, OtherWaysAndTheirLimits)
     game_command(&level.g, r.command);
     EXPECT_TRUE(same(level.g.pc.pos, r.end));
     EXPECT_EQ(level.g.player_turns, r.turns);
-    EXPECT_STREQ(level.g.message, r.message);
+    EXPECT_STREQ(told(level.g).text, r.message);
   }
 }
 
@@ -1008,7 +1005,7 @@ TEST(Runs, ALongRestEndsWhenAMonsterComesIntoView)
   game_command(&level.g, COMMAND_REST_LONG);
   EXPECT_EQ(level.g.player_turns, 12u);
   EXPECT_TRUE(level.g.disturbed);
-  EXPECT_STREQ(level.g.message, "A telepathic monster 2 comes into view.");
+  EXPECT_STREQ(told(level.g).text, "A telepathic monster 2 comes into view.");
   game_command(&level.g, COMMAND_REST_LONG);
   EXPECT_EQ(level.g.player_turns, 13u) << "with a monster in view, one turn only";
 }

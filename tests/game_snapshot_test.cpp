@@ -31,6 +31,7 @@ struct Sitting {
   game_t g{};
   map_memory_t memory{};
   message_log_t log{};
+  Told message{};
   bool unknown_key = false;
   uint32_t level = 0;
 
@@ -46,7 +47,8 @@ struct Sitting {
   void start(uint32_t seed, uint32_t monsters, uint32_t rules = RULES_LATEST)
   {
     ASSERT_TRUE(game_start_as(&g, rules, seed, monsters, false, nullptr));
-    message_log_add(&log, g.message);
+    message = told(g);
+    message_log_add(&log, message.text);
     follow();
   }
 
@@ -66,7 +68,8 @@ struct Sitting {
     unknown_key = cmd == COMMAND_NONE;
     game_command(&g, cmd);
     follow();
-    message_log_add(&log, g.message);
+    message = told(g);
+    message_log_add(&log, message.text);
   }
 
   std::string text() const
@@ -74,7 +77,7 @@ struct Sitting {
     char *bytes = nullptr;
     size_t size = 0;
     FILE *f = open_memstream(&bytes, &size);
-    EXPECT_TRUE(game_snapshot_write(f, &g, &memory, &log, unknown_key));
+    EXPECT_TRUE(game_snapshot_write(f, &g, &memory, &log, message.text, unknown_key));
     fclose(f);
     std::string out(bytes, size);
     free(bytes);
@@ -88,7 +91,7 @@ struct Sitting {
     uint32_t line = 0;
     const char *why = game_snapshot_read(text.data(), text.size(), seed, monsters, nullptr, &st, &line);
     ASSERT_EQ(why, nullptr) << why << " at line " << line;
-    ASSERT_TRUE(game_snapshot_take(&st, &g, &memory, &log, &unknown_key));
+    ASSERT_TRUE(game_snapshot_take(&st, &g, &memory, &log, message.text, &unknown_key));
     level = g.levels;
   }
 };

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "browser_page.h"
+#include "game_level.h"
 #include "game_rules.h"
 #include "html_export.h"
 #include "html_page.h"
@@ -72,12 +73,12 @@ Scripted walk_until_lost(uint32_t seed, uint32_t monsters, size_t most)
   Scripted s = {seed, monsters, {}};
   game_t g;
   EXPECT_TRUE(game_start(&g, seed, monsters, false));
-  s.steps.push_back({'\0', g.pc.pos, g.message});
+  s.steps.push_back({'\0', g.pc.pos, told(g).text});
   while (g.state == GAME_PLAYING && s.steps.size() <= most) {
     const size_t k = s.steps.size() - 1;
     const char key = k < WALK.size() ? WALK[k] : '.';
     game_command(&g, command_for_key(key));
-    s.steps.push_back({key, g.pc.pos, g.message});
+    s.steps.push_back({key, g.pc.pos, told(g).text});
   }
   const bool lost = g.state == GAME_LOST && s.steps.size() > WALK.size() / 2 + 1;
   game_end(&g);

@@ -266,8 +266,8 @@ TEST(MapMemory, EveryKeyOfLongGamesLeavesWhatThePlainRuleWould)
           level = g.levels;
         }
         if (g.rules->runs) {
-          ASSERT_TRUE(map_memory_glimpse(&m, &g.d, g.glimpsed));
-          plain->look(g.d, g.glimpsed, false);
+          ASSERT_TRUE(map_memory_glimpse(&m, &g.d, g.events.glimpsed));
+          plain->look(g.d, g.events.glimpsed, false);
         }
         ASSERT_TRUE(map_memory_update(&m, &g.d));
         plain->look(g.d, g.d.pc_sight, true);

@@ -426,7 +426,7 @@ TEST(News, TheMessageTellsWhatIsHeardTheLastOnesARestRunOutAndTheWayDown)
       level.monster(p, NPC_TUNNEL, 5);
     }
     game_command(&level.g, r.cmd);
-    EXPECT_STREQ(level.g.message, r.message);
+    EXPECT_STREQ(told(level.g).text, r.message);
   }
 
   for (uint32_t rules : {2u, HEARING_RULES}) {
@@ -441,10 +441,10 @@ TEST(News, TheMessageTellsWhatIsHeardTheLastOnesARestRunOutAndTheWayDown)
     level.start();
     level.monster(at(30, 10), 0, 5);
     game_command(&level.g, COMMAND_REST_LONG);
-    EXPECT_STREQ(level.g.message, rules == 2 ? "" : "You rested 100 turns; nothing came.");
+    EXPECT_STREQ(told(level.g).text, rules == 2 ? "" : "You rested 100 turns; nothing came.");
     srand(5); /* a level whose player stands on no staircase */
     game_command(&level.g, COMMAND_DOWNSTAIRS);
-    EXPECT_STREQ(level.g.message,
+    EXPECT_STREQ(told(level.g).text,
                  rules == 2
                      ? "Depth 2: kill the 4 monsters. Move hjklyubn, run "
                        "HJKLYUBN, help ?."

@@ -72,7 +72,7 @@ TEST(Compose, TheFirstScreenIsTheGreetingTheMapAndTheStatusLine)
   Play play(5);
   ASSERT_EQ(play_show(&play.p), PLAY_ON);
   const play_t &p = play.p;
-  EXPECT_EQ(play.line(0), p.game.message);
+  EXPECT_EQ(play.line(0), p.view.message);
   EXPECT_EQ(play.line(23).substr(0, 28), "Depth 1  Turn 0  Monsters 10");
   EXPECT_EQ(play.line(23).substr(PLAY_COLUMNS - 6), "Seed 5");
   EXPECT_EQ(play.line(22), "");
@@ -120,7 +120,7 @@ TEST(Compose, ScreenKeysShowTheirScreensAndGoBackToTheGame)
   EXPECT_EQ(play.line(10), map_row) << "the question leaves the map";
   play.key('n');
   EXPECT_EQ(play.p.game.state, GAME_PLAYING);
-  EXPECT_EQ(play.line(0), play.p.game.message);
+  EXPECT_EQ(play.line(0), play.p.view.message);
 
   play.key('!');
   EXPECT_EQ(play.line(0), WORDS_UNKNOWN_KEY);

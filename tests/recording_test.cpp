@@ -443,7 +443,7 @@ uint64_t game_digest(const game_t &g)
   }
   value(g.state), value(g.depth), value(g.player_turns), value(g.kills), value(g.levels);
   value(g.monster_count), value(g.monsters_alive);
-  mix(g.message, strlen(g.message));
+  mix(told(g).text, strlen(told(g).text));
   return h;
 }
 

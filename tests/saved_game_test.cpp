@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "game_level.h"
 #include "game_rules.h"
 #include "game_snapshot.h"
 #include "keys.h"
@@ -250,7 +251,7 @@ std::string saved_with_state(const TempDir &dir, const std::vector<int> &keys)
   char *text = nullptr;
   size_t size = 0;
   FILE *f = open_memstream(&text, &size);
-  EXPECT_TRUE(game_snapshot_write(f, &g, &memory, &log, false));
+  EXPECT_TRUE(game_snapshot_write(f, &g, &memory, &log, told(g).text, false));
   fclose(f);
   saved_game_set_state(&s, text, size);
   const std::string path = dir.path() + "/game";

@@ -144,7 +144,7 @@ static void write_memory(FILE *f, const map_memory_t *m)
 }
 
 bool game_snapshot_write(FILE *f, const game_t *g, const map_memory_t *m, const message_log_t *log,
-                         bool unknown_key)
+                         const char *message, bool unknown_key)
 {
   fprintf(f, "rules %" PRIu32 "\n", g->rules->number);
   fputs("random ", f);
@@ -153,7 +153,7 @@ bool game_snapshot_write(FILE *f, const game_t *g, const map_memory_t *m, const 
   fputc('\n', f);
   for (const count_field &c : COUNTS)
     fprintf(f, "%s %" PRIu32 "\n", c.name, g->*c.member);
-  fprintf(f, "hint %s\nmessage %s\n", unknown_key ? "yes" : "no", g->message);
+  fprintf(f, "hint %s\nmessage %s\n", unknown_key ? "yes" : "no", message);
   if (!write_level(f, &g->d))
     return false;
   const monster_t spare = {};
@@ -215,15 +215,15 @@ static const char *read_counts(line_reader_t *rd, game_t *g)
 }
 
 /* The message line: printable, and no longer than the screen's row. */
-static const char *read_message(line_reader_t *rd, game_t *g, bool *unknown_key)
+static const char *read_message(line_reader_t *rd, game_snapshot_t *st)
 {
   if (!line_next(rd) || (strcmp(rd->line, "hint yes") != 0 && strcmp(rd->line, "hint no") != 0))
     return "expected \"hint yes\" or \"hint no\"";
-  *unknown_key = strcmp(rd->line, "hint yes") == 0;
+  st->unknown_key = strcmp(rd->line, "hint yes") == 0;
   const char *text = value_of(rd, "message");
   if (!text || !is_message_text(text))
     return "expected \"message\" and at most 80 printable bytes";
-  snprintf(g->message, sizeof g->message, "%s", text);
+  snprintf(st->message, sizeof st->message, "%s", text);
   return nullptr;
 }
 
@@ -376,7 +376,7 @@ static const char *read_state(line_reader_t *rd, uint32_t monsters, const dungeo
     snprintf(expected, sizeof expected, "expected \"%s N\" within its limits", name);
     return expected;
   }
-  if ((why = read_message(rd, g, &st->unknown_key)) || (why = read_level(rd, &g->d)) ||
+  if ((why = read_message(rd, st)) || (why = read_level(rd, &g->d)) ||
       (why = read_characters(rd, g, min(monsters, static_cast<uint32_t>(MAX_MONSTERS)))) ||
       (why = read_memory(rd, &st->memory, &g->d)) || (why = read_log(rd, &st->log)))
     return why;
@@ -410,7 +410,7 @@ const char *game_snapshot_read(const char *text, size_t size, uint32_t seed, uin
 }
 
 bool game_snapshot_take(game_snapshot_t *st, game_t *g, map_memory_t *m, message_log_t *log,
-                        bool *unknown_key)
+                        char *message, bool *unknown_key)
 {
   *g = st->game;
   game_resume(g);
@@ -418,6 +418,7 @@ bool game_snapshot_take(game_snapshot_t *st, game_t *g, map_memory_t *m, message
   memcpy(m->seen, st->memory.seen, sizeof m->seen);
   memcpy(m->d.hardness, st->memory.d.hardness, sizeof m->d.hardness);
   *log = st->log;
+  memcpy(message, st->message, sizeof st->message);
   *unknown_key = st->unknown_key;
   *st = {};
   return map_memory_restore(m, &g->d);

@@ -48,15 +48,17 @@ typedef struct game_snapshot {
   game_t game;
   map_memory_t memory;
   message_log_t log;
+  char message[MESSAGE_SIZE]; /* the message line, as the last command left it */
   bool unknown_key; /* the last key meant nothing: the message line says where help is */
 } game_snapshot_t;
 
 QOVARN_BEGIN_C
 
 /* Lays out the state of g (between two commands), the memory m of its
- * level, the log and unknown_key on f. False when f reports an error. */
+ * level, the log, the message line and unknown_key on f. False when f
+ * reports an error. */
 bool game_snapshot_write(FILE *f, const game_t *g, const map_memory_t *m, const message_log_t *log,
-                         bool unknown_key);
+                         const char *message, bool unknown_key);
 
 /* Reads the size bytes at text as the state of a game of seed with
  * monsters monsters on each level, begun on first when that level came
@@ -66,12 +68,12 @@ bool game_snapshot_write(FILE *f, const game_t *g, const map_memory_t *m, const 
 const char *game_snapshot_read(const char *text, size_t size, uint32_t seed, uint32_t monsters,
                                const dungeon_t *first, game_snapshot_t *st, uint32_t *line);
 
-/* Goes on with the game st holds in g, m and log (m unused, as after
- * map_memory_free), leaving st empty: g resumed (game_resume), m the
- * player's memory of its level. False when memory ran out for m's lists;
- * g is then the caller's to end. */
+/* Goes on with the game st holds in g, m, log, message (MESSAGE_SIZE
+ * bytes) and unknown_key (m unused, as after map_memory_free), leaving st
+ * empty: g resumed (game_resume), m the player's memory of its level.
+ * False when memory ran out for m's lists; g is then the caller's to end. */
 bool game_snapshot_take(game_snapshot_t *st, game_t *g, map_memory_t *m, message_log_t *log,
-                        bool *unknown_key);
+                        char *message, bool *unknown_key);
 
 /* Releases what st holds and empties it. */
 void game_snapshot_free(game_snapshot_t *st);

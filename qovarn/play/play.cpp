@@ -219,7 +219,8 @@ bool play_start(play_t *p, uint32_t rules, uint32_t seed, uint32_t monsters, boo
   if (!game_start_as(&p->game, rules, seed, monsters, load, level))
     return false;
   view_init(&p->view, reveal);
-  message_log_add(&p->log, p->game.message);
+  words_turn(&p->game, p->view.message);
+  message_log_add(&p->log, p->view.message);
   p->mode = PLAY_GAME;
   for (int y = 0; y < PLAY_ROWS; y++)
     clear_row(&p->screen, y);
@@ -233,8 +234,8 @@ bool play_restore(play_t *p, game_snapshot_t *st, bool reveal)
   p->mode = PLAY_GAME;
   for (int y = 0; y < PLAY_ROWS; y++)
     clear_row(&p->screen, y);
-  const bool taken =
-      game_snapshot_take(st, &p->game, &p->view.memory, &p->log, &p->view.unknown_key);
+  const bool taken = game_snapshot_take(st, &p->game, &p->view.memory, &p->log, p->view.message,
+                                        &p->view.unknown_key);
   p->view.level = p->game.levels;
   return taken;
 }
@@ -350,9 +351,10 @@ static bool follow_glimpses(play_view_t *v, const game_t *g)
 {
   /* Glimpses no wider than the sight now (a command that did not run)
    * leave nothing that taking in the sight would not. */
-  if (memcmp(g->glimpsed, g->d.pc_sight, sizeof g->glimpsed) == 0)
+  const uint8_t(&glimpsed)[MAP_HEIGHT][MAP_WIDTH] = g->events.glimpsed;
+  if (memcmp(glimpsed, g->d.pc_sight, sizeof glimpsed) == 0)
     return true;
-  return map_memory_glimpse(&v->memory, &g->d, g->glimpsed);
+  return map_memory_glimpse(&v->memory, &g->d, glimpsed);
 }
 
 bool play_lay_out_state(const play_t *p, char **text, size_t *size)
@@ -360,7 +362,8 @@ bool play_lay_out_state(const play_t *p, char **text, size_t *size)
   *text = nullptr;
   FILE *f = open_memstream(text, size);
   bool laid_out =
-      f && game_snapshot_write(f, &p->game, &p->view.memory, &p->log, p->view.unknown_key);
+      f && game_snapshot_write(f, &p->game, &p->view.memory, &p->log, p->view.message,
+                               p->view.unknown_key);
   if (f && fclose(f) != 0)
     laid_out = false;
   if (!laid_out) {
@@ -390,15 +393,14 @@ bool play_follow(play_t *p)
 static void draw_message(play_t *p, const char *line)
 {
   const play_view_t *v = &p->view;
-  const game_t *g = &p->game;
   char text[2 * MESSAGE_SIZE]; /* the note and the message, cut to a line below */
   if (line)
     snprintf(text, sizeof text, "%s", line);
   else if (v->note[0] != '\0')
-    snprintf(text, sizeof text, "%s %s", v->note, g->message);
+    snprintf(text, sizeof text, "%s %s", v->note, v->message);
   else
     snprintf(text, sizeof text, "%s",
-             g->message[0] == '\0' && v->unknown_key ? WORDS_UNKNOWN_KEY : g->message);
+             v->message[0] == '\0' && v->unknown_key ? WORDS_UNKNOWN_KEY : v->message);
   text[MESSAGE_SIZE - 1] = '\0';
   draw(p, DRAW_MESSAGE, 0, 0, text);
 }
@@ -411,7 +413,7 @@ static bool show(play_t *p, const char *line)
   if (!play_follow(p))
     return false;
   const dungeon_t *d = shown_level(p);
-  const bool whole = v->repaint || g->redraw;
+  const bool whole = v->repaint;
   if (whole) {
     draw(p, DRAW_CLEAR);
     draw(p, DRAW_LEVEL);
@@ -421,8 +423,10 @@ static bool show(play_t *p, const char *line)
   for (int y = 0; y < MAP_HEIGHT; y++) {
     for (int x = 0; x < MAP_WIDTH; x++) {
       const bool in_sight = g->d.pc_sight[y][x] != 0;
-      const bool changed = whole || g->dirty[y][x] || in_sight != (v->sight[y][x] != 0) ||
-                           reach[y][x] != v->reach[y][x];
+      const character_t *who = g->d.characters[y][x];
+      const uint8_t open = g->d.hardness[y][x] == 0;
+      const bool changed = whole || who != v->who[y][x] || open != v->open[y][x] ||
+                           in_sight != (v->sight[y][x] != 0) || reach[y][x] != v->reach[y][x];
       if (!changed)
         continue;
       if (!whole)
@@ -431,11 +435,11 @@ static bool show(play_t *p, const char *line)
         look_cell(p, d, y, x, in_sight, reach[y][x] != 0);
       v->sight[y][x] = in_sight;
       v->reach[y][x] = reach[y][x];
-      g->dirty[y][x] = 0;
+      v->who[y][x] = who;
+      v->open[y][x] = open;
     }
   }
   v->repaint = false;
-  g->redraw = false;
   draw_message(p, line);
   draw_status(p);
   draw(p, DRAW_REFRESH);
@@ -807,6 +811,7 @@ static void command(play_t *p, int key)
     p->view.repaint = true;
   p->view.unknown_key = cmd == COMMAND_NONE && key != KEY_CODE_RESIZE;
   game_command(g, cmd);
+  words_turn(g, p->view.message);
 }
 
 void play_keep_keys(play_t *p, recording_writer_t *record, const char *shown_record_path,
@@ -841,7 +846,7 @@ void play_take(play_t *p, int key)
   p->taking = false;
   if (p->keys_lost && !lost_before)
     play_note(p, WORDS_KEYS_FULL);
-  message_log_add(&p->log, p->game.message);
+  message_log_add(&p->log, p->view.message);
   if (was_recording && record->error != 0) {
     char note[MESSAGE_SIZE]; /* cut to the line */
     words_recording_stopped(record->error, p->shown_record_path, note, sizeof note);

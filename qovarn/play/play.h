@@ -85,11 +85,16 @@ typedef struct play_view {
   uint32_t level;   /* the game's levels when last drawn; a new level is forgotten */
   bool repaint;     /* the next screen of the game is drawn whole */
   bool unknown_key; /* the last key meant nothing: an empty message line says where help is */
-  char note[MESSAGE_SIZE];   /* said before the last command's message; empty for none */
-  char mark[PLAY_MARK_SIZE]; /* on the status line before the seed ("Replay x1"); empty for none */
-  uint8_t sight[MAP_HEIGHT][MAP_WIDTH]; /* pc_sight as last drawn: cells leaving it change */
-  /* The cells marked, as last drawn, as ones a monster shown could step
-   * onto before the player's next move (game_shown_reach). */
+  char message[MESSAGE_SIZE]; /* what the last command brought about, in words (words_turn) */
+  char note[MESSAGE_SIZE];    /* said before the last command's message; empty for none */
+  char mark[PLAY_MARK_SIZE];  /* on the status line before the seed ("Replay x1"); empty for none */
+  /* The true level as last drawn: a cell whose character or whose rock
+   * changed since, or that entered or left the player's sight, is drawn
+   * again; so is one marked, or no longer marked, as one a monster shown
+   * could step onto before the player's next move (game_shown_reach). */
+  uint8_t sight[MAP_HEIGHT][MAP_WIDTH];
+  const character_t *who[MAP_HEIGHT][MAP_WIDTH];
+  uint8_t open[MAP_HEIGHT][MAP_WIDTH];
   uint8_t reach[MAP_HEIGHT][MAP_WIDTH];
 } play_view_t;
 
@@ -145,8 +150,9 @@ bool play_start(play_t *p, uint32_t rules, uint32_t seed, uint32_t monsters, boo
                 dungeon_t *level, bool reveal);
 
 /* Goes on with the game a saved game's state holds (see
- * game_snapshot_take), leaving st empty; false when memory ran out, with
- * the game then to be released by play_free. */
+ * game_snapshot_take), its message line as it was, leaving st empty;
+ * false when memory ran out, with the game then to be released by
+ * play_free. */
 bool play_restore(play_t *p, game_snapshot_t *st, bool reveal);
 
 /* Ends p: releases the game and the memory. */

@@ -1,15 +1,244 @@
 /*
- * The player's words. Monsters are named by the rules' monster_describe
- * and monster_pace, so that a monster reads the same wherever it is told.
+ * The player's words. A monster is named by monster_describe and
+ * monster_pace wherever it is told, so that it reads the same on the
+ * message line, the look screen and in the summary.
  */
 #include "words.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "monster_reach.h"
+
+/* What the player stands on, said since the player's symbol hides it;
+ * null for plain floor. */
+static const char *underfoot_words(uint32_t stairs)
+{
+  if (stairs & STAIR_UP)
+    return "A staircase leads up here: < to climb.";
+  if (stairs & STAIR_DOWN)
+    return "A staircase leads down here: > to descend.";
+  return nullptr;
+}
+
+/* The monsters a message has named so far, in order, so that two of one
+ * symbol can be told apart. A message names at most four: the player's
+ * killer, the player's victim, a killer and its victim. */
+struct named_monsters {
+  std::array<const character_t *, 4> who;
+  size_t count;
+};
+
+/* Words for monster m: "monster 2" for the first monster 2 the message
+ * names, "another monster 2" for the second, and so on; the same monster
+ * named again keeps its words. */
+static void monster_words(named_monsters *n, const character_t *m, bool capital, char *out,
+                          size_t size)
+{
+  static constexpr std::array<const char *, 4> ORDINAL = {"", "another ", "a third ", "a fourth "};
+  size_t before = 0;
+  size_t i = 0;
+  for (; i < n->count && n->who[i] != m; i++)
+    before += n->who[i]->symbol == m->symbol;
+  if (i == n->count)
+    n->who[n->count++] = m;
+  snprintf(out, size, "%smonster %c", ORDINAL[before], m->symbol);
+  if (capital)
+    out[0] = static_cast<char>(toupper(static_cast<unsigned char>(out[0])));
+}
+
+const char *game_kind_words(uint32_t kind, char *out, size_t size)
+{
+  static constexpr std::array<const char *, 4> TRAITS = {"smart", "telepathic", "tunnelling",
+                                                         "erratic"};
+  static_assert(NPC_SMART == 1 && NPC_TELE == 2 && NPC_TUNNEL == 4 && NPC_ERRATIC == 8,
+                "the traits' words run in the order of their bits");
+  size_t used = 0;
+  out[0] = '\0';
+  for (size_t bit = 0; bit < TRAITS.size(); bit++) {
+    if ((kind & (1u << bit)) && used < size)
+      used += static_cast<size_t>(
+          snprintf(out + used, size - used, "%s%s", used > 0 ? " " : "", TRAITS[bit]));
+  }
+  return out;
+}
+
+/* traits and who as one name, "a" or "an" before them as the first word
+ * asks: "a smart telepathic monster 3", "an erratic monster 8". */
+static void with_traits(const char *traits, const char *who, char *out, size_t size)
+{
+  const char *first = traits[0] ? traits : who;
+  const bool vowel = strchr("aeiou", first[0]) != nullptr;
+  snprintf(out, size, "%s %s%s%s", vowel ? "an" : "a", traits, traits[0] ? " " : "", who);
+}
+
+/* "A smart telepathic monster 3", "An erratic monster 8", "A monster 0":
+ * the monster named as monster_words names it, with its traits. */
+static void monster_with_traits(named_monsters *n, const character_t *m, char *out, size_t size)
+{
+  char traits[40]; /* all four, 35 bytes */
+  char who[24];    /* "a fourth monster f", 18 */
+  game_kind_words(m->monster->characteristics, traits, sizeof traits);
+  monster_words(n, m, false, who, sizeof who);
+  with_traits(traits, who, out, size);
+  out[0] = static_cast<char>(toupper(static_cast<unsigned char>(out[0])));
+}
+
+void monster_describe(const character_t *m, bool article, char *out, size_t size)
+{
+  char traits[40]; /* all four, 35 bytes */
+  char who[16];    /* "monster f" */
+  game_kind_words(m->monster->characteristics, traits, sizeof traits);
+  snprintf(who, sizeof who, "monster %c", m->symbol);
+  if (article)
+    with_traits(traits, who, out, size);
+  else
+    snprintf(out, size, "%s%s%s", traits, traits[0] ? " " : "", who);
+}
+
+const char *monster_pace(int32_t speed)
+{
+  if (speed >= 2 * PC_SPEED)
+    return "twice as fast as you";
+  if (2 * speed <= PC_SPEED)
+    return "half as fast as you";
+  if (speed == PC_SPEED)
+    return "as fast as you";
+  return speed > PC_SPEED ? "faster than you" : "slower than you";
+}
+
+/* Appends sentence to line (MESSAGE_SIZE bytes) when it fits whole. */
+static bool add_sentence(char *line, const char *sentence)
+{
+  const size_t used = strlen(line);
+  const size_t gap = used > 0 ? 1 : 0;
+  const size_t len = strlen(sentence);
+  if (used + gap + len >= MESSAGE_SIZE)
+    return false;
+  if (gap)
+    line[used] = ' ';
+  memcpy(line + used + gap, sentence, len + 1);
+  return true;
+}
+
+/* The message line from the events of the last command. */
+static void tell_events(const game_t *g, char *out)
+{
+  const game_events_t &e = g->events;
+  named_monsters named = {};
+  char line[MESSAGE_SIZE] = "";
+  char sentence[2 * MESSAGE_SIZE]; /* room for the longest, which add_sentence may refuse */
+  char who[MESSAGE_SIZE];          /* room for a monster with all its traits */
+  char whom[32];
+  /* The last sentence about a kill ends with how many are left, while
+   * there is a player to care. */
+  char end[32];
+  snprintf(end, sizeof end, e.pc_killer ? "." : "; %u left.", g->monsters_alive);
+  if (e.pc_killer) {
+    monster_words(&named, e.pc_killer, true, who, sizeof who);
+    snprintf(sentence, sizeof sentence, "%s kills you.", who);
+    add_sentence(line, sentence);
+  }
+  if (e.pc_victim) {
+    monster_words(&named, e.pc_victim, false, whom, sizeof whom);
+    snprintf(sentence, sizeof sentence, "You kill %s%s", whom, e.monster_kills ? "." : end);
+    add_sentence(line, sentence);
+  }
+  if (e.monster_kills == 1) {
+    monster_words(&named, e.killer, true, who, sizeof who);
+    monster_words(&named, e.victim, false, whom, sizeof whom);
+    snprintf(sentence, sizeof sentence, "%s kills %s%s", who, whom, end);
+    if (!add_sentence(line, sentence)) {
+      snprintf(sentence, sizeof sentence, "A monster fell%s", end);
+      add_sentence(line, sentence);
+    }
+  } else if (e.monster_kills > 1) {
+    snprintf(sentence, sizeof sentence, "%u monsters fell%s", e.monster_kills, end);
+    add_sentence(line, sentence);
+  }
+  if (e.sighted && !e.pc_killer) {
+    if (e.sightings == 1) {
+      monster_with_traits(&named, e.sighted, who, sizeof who);
+      snprintf(sentence, sizeof sentence, "%s comes into view.", who);
+    } else {
+      snprintf(sentence, sizeof sentence, "%u monsters come into view.", e.sightings);
+    }
+    add_sentence(line, sentence);
+  }
+  if (const char *note = underfoot_words(e.underfoot))
+    add_sentence(line, note);
+  memcpy(out, line, sizeof line);
+}
+
+/* The news of the rules that hear and guide, after the command's own
+ * message: what is heard, the monsters left when they became few, a long
+ * rest that ran out. */
+static void tell_news(const game_t *g, char *line)
+{
+  const game_events_t &e = g->events;
+  char sentence[2 * MESSAGE_SIZE];
+  if (e.hearings > 0) {
+    game_heard_words(g, sentence, sizeof sentence);
+    add_sentence(line, sentence);
+  }
+  if (e.few_left) {
+    game_few_left_words(g, sentence, sizeof sentence);
+    add_sentence(line, sentence);
+  }
+  if (e.rested_out) {
+    snprintf(sentence, sizeof sentence, "You rested %d turns; nothing came.", RUN_TURNS_MAX);
+    add_sentence(line, sentence);
+  }
+}
+
+/* A level's first message. The first rules only name the monsters left
+ * to kill; later ones the depth too, and a staircase the player arrives
+ * on, which the greeting would otherwise hide. */
+static void greeting(const game_t *g, char *out)
+{
+  const uint32_t n = g->monsters_alive;
+  if (!g->rules->level_news) {
+    snprintf(out, MESSAGE_SIZE,
+             "Kill the %u monster%s! Move hjklyubn/arrows, rest ., stairs < >, quit Q.", n,
+             n == 1 ? "" : "s");
+    return;
+  }
+  const command_t by = g->events.arrived_by;
+  /* Short enough to leave room for the staircase underfoot. */
+  const char *came = by == COMMAND_DOWNSTAIRS ? "Down" : by == COMMAND_UPSTAIRS ? "Up" : nullptr;
+  if (came && n == 0)
+    snprintf(out, MESSAGE_SIZE, "%s to depth %u, which holds no monster.", came, g->depth);
+  else if (came)
+    snprintf(out, MESSAGE_SIZE, "%s to depth %u: %u monster%s to kill.", came, g->depth, n,
+             n == 1 ? "" : "s");
+  else if (n == 0)
+    snprintf(out, MESSAGE_SIZE, "Depth %u holds no monster.", g->depth);
+  else
+    snprintf(out, MESSAGE_SIZE, "Depth %u: kill the %u monster%s.", g->depth, n,
+             n == 1 ? "" : "s");
+  const char *note = underfoot_words(stairs_on(&g->d, g->pc.pos.y, g->pc.pos.x));
+  add_sentence(out, note ? note : "Move hjklyubn, run HJKLYUBN, help ?.");
+}
+
+void words_turn(const game_t *g, char *out)
+{
+  const game_events_t &e = g->events;
+  if (e.new_level)
+    greeting(g, out);
+  else if (e.blocked)
+    snprintf(out, MESSAGE_SIZE, "Rock blocks the way.");
+  else if (e.missing_stairs)
+    snprintf(out, MESSAGE_SIZE, "There is no staircase %s here.",
+             e.missing_stairs == STAIR_UP ? "up" : "down");
+  else
+    tell_events(g, out);
+  /* The news, while the game goes on. */
+  if (g->state == GAME_PLAYING)
+    tell_news(g, out);
+}
 
 void words_killer(const game_t *g, char *out, size_t size)
 {

@@ -4,9 +4,11 @@
 /*
  * The player's words: every sentence the game says about itself, on the
  * screen and after it. The rules report what happened (game_events_t and
- * the game's counts); here it becomes the death line, the look screen's
- * lines, the history's title, the help screen and the summary printed
- * once the game is over.
+ * the game's counts); here it becomes the greeting of a level and the
+ * message of each turn (what was killed, what came into view, the
+ * staircase underfoot), the death line, the look screen's lines, the
+ * history's title, the help screen and the summary printed once the game
+ * is over.
  */
 
 #include <cstddef>
@@ -36,7 +38,40 @@
 #define WORDS_PRESS_A_KEY "Press a key to go on."
 #define WORDS_DEATH_PROMPT "Your killer is marked where you stood. Press a key to go on."
 
+/* Room for monster_describe's words, the longest with its article
+ * ("a smart telepathic tunnelling erratic monster f") and the zero. */
+#define MONSTER_WORDS_SIZE 64
+
 QOVARN_BEGIN_C
+
+/* The message line of g's last command, from its events (or, when it
+ * began a level, the level's greeting): the player's own fate first, then
+ * the monster the player killed, then the monsters' kills, one told in
+ * full, more summed up ("3 monsters fell"); while the player lives, how
+ * many are left; a monster come into view ("A smart telepathic monster 3
+ * comes into view.", or "2 monsters come into view."); last the staircase
+ * underfoot. A sentence that would not fit whole is left out. Two monsters
+ * of one symbol are told apart: "monster 2", then "another monster 2".
+ * Into out, MESSAGE_SIZE bytes; empty when there is nothing to tell. */
+void words_turn(const game_t *g, char *out);
+
+/* Words for the traits of a monster of kind, as the player is told them:
+ * "smart telepathic tunnelling erratic" for all four, in that order, ""
+ * for none. */
+const char *game_kind_words(uint32_t kind, char *out, size_t size);
+
+/* Monster m in words: its traits (game_kind_words), then "monster" and its
+ * symbol, as in "smart telepathic monster 3" or "monster 0"; with article,
+ * "a" or "an" before them ("an erratic monster 8"). Lower case throughout:
+ * a sentence that opens with it capitalises it. Into out (size bytes, at
+ * most MONSTER_WORDS_SIZE needed); m must be a monster. */
+void monster_describe(const character_t *m, bool article, char *out, size_t size);
+
+/* How fast a monster of speed moves beside the player: "twice as fast as
+ * you" (at twice PC_SPEED or more), "faster than you", "as fast as you",
+ * "slower than you" or "half as fast as you" (at half PC_SPEED or less).
+ * A static string. */
+const char *monster_pace(int32_t speed);
 
 /* The killer of g, lost, in words with a capital: "A smart monster 1". */
 void words_killer(const game_t *g, char *out, size_t size);

@@ -25,8 +25,6 @@
 #include "game_rules.h"
 
 #include <array>
-#include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,22 +92,6 @@ void turn_again(heap_t *h, character_t *c)
   turn_enter(h, c);
 }
 
-/* Adds a sentence to the message line; what does not fit is cut off. */
-__attribute__((format(printf, 2, 3))) static void say(game_t *g, const char *format, ...)
-{
-  size_t used = strlen(g->message);
-  if (used > 0 && used + 1 < sizeof g->message) {
-    g->message[used++] = ' ';
-    g->message[used] = '\0';
-  }
-  if (used + 1 >= sizeof g->message)
-    return;
-  va_list args;
-  va_start(args, format);
-  vsnprintf(g->message + used, sizeof g->message - used, format, args);
-  va_end(args);
-}
-
 void update_sight(dungeon_t *d)
 {
   sight_fill_lines(d);
@@ -120,172 +102,16 @@ void game_update_sight(game_t *g)
   sight_fill(&g->d, g->rules->sight);
 }
 
-static void mark_dirty(game_t *g, position_t p)
-{
-  g->dirty[p.y][p.x] = 1;
-}
-
 /* Moves c from its cell to to, which nobody holds any more. */
 static void step_to(game_t *g, character_t *c, position_t to)
 {
   g->d.characters[c->pos.y][c->pos.x] = nullptr;
-  mark_dirty(g, c->pos);
   c->pos = to;
   g->d.characters[to.y][to.x] = c;
-  mark_dirty(g, to);
   if (c->player) {
     g->d.player_pos = to;
     game_update_sight(g);
   }
-}
-
-/* The monsters a message has named so far, in order, so that two of one
- * symbol can be told apart. A message names at most four: the player's
- * killer, the player's victim, a killer and its victim. */
-struct named_monsters {
-  std::array<const character_t *, 4> who;
-  size_t count;
-};
-
-/* Words for monster m: "monster 2" for the first monster 2 the message
- * names, "another monster 2" for the second, and so on; the same monster
- * named again keeps its words. */
-static void monster_words(named_monsters *n, const character_t *m, bool capital, char *out,
-                          size_t size)
-{
-  static constexpr std::array<const char *, 4> ORDINAL = {"", "another ", "a third ", "a fourth "};
-  size_t before = 0;
-  size_t i = 0;
-  for (; i < n->count && n->who[i] != m; i++)
-    before += n->who[i]->symbol == m->symbol;
-  if (i == n->count)
-    n->who[n->count++] = m;
-  snprintf(out, size, "%smonster %c", ORDINAL[before], m->symbol);
-  if (capital)
-    out[0] = static_cast<char>(toupper(static_cast<unsigned char>(out[0])));
-}
-
-const char *game_kind_words(uint32_t kind, char *out, size_t size)
-{
-  static constexpr std::array<const char *, 4> TRAITS = {"smart", "telepathic", "tunnelling",
-                                                         "erratic"};
-  static_assert(NPC_SMART == 1 && NPC_TELE == 2 && NPC_TUNNEL == 4 && NPC_ERRATIC == 8,
-                "the traits' words run in the order of their bits");
-  size_t used = 0;
-  out[0] = '\0';
-  for (size_t bit = 0; bit < TRAITS.size(); bit++) {
-    if ((kind & (1u << bit)) && used < size)
-      used += static_cast<size_t>(
-          snprintf(out + used, size - used, "%s%s", used > 0 ? " " : "", TRAITS[bit]));
-  }
-  return out;
-}
-
-/* traits and who as one name, "a" or "an" before them as the first word
- * asks: "a smart telepathic monster 3", "an erratic monster 8". */
-static void with_traits(const char *traits, const char *who, char *out, size_t size)
-{
-  const char *first = traits[0] ? traits : who;
-  const bool vowel = strchr("aeiou", first[0]) != nullptr;
-  snprintf(out, size, "%s %s%s%s", vowel ? "an" : "a", traits, traits[0] ? " " : "", who);
-}
-
-/* "A smart telepathic monster 3", "An erratic monster 8", "A monster 0":
- * the monster named as monster_words names it, with its traits. */
-static void monster_with_traits(named_monsters *n, const character_t *m, char *out, size_t size)
-{
-  char traits[40]; /* all four, 35 bytes */
-  char who[24];    /* "a fourth monster f", 18 */
-  game_kind_words(m->monster->characteristics, traits, sizeof traits);
-  monster_words(n, m, false, who, sizeof who);
-  with_traits(traits, who, out, size);
-  out[0] = static_cast<char>(toupper(static_cast<unsigned char>(out[0])));
-}
-
-void monster_describe(const character_t *m, bool article, char *out, size_t size)
-{
-  char traits[40]; /* all four, 35 bytes */
-  char who[16];    /* "monster f" */
-  game_kind_words(m->monster->characteristics, traits, sizeof traits);
-  snprintf(who, sizeof who, "monster %c", m->symbol);
-  if (article)
-    with_traits(traits, who, out, size);
-  else
-    snprintf(out, size, "%s%s%s", traits, traits[0] ? " " : "", who);
-}
-
-const char *monster_pace(int32_t speed)
-{
-  if (speed >= 2 * PC_SPEED)
-    return "twice as fast as you";
-  if (2 * speed <= PC_SPEED)
-    return "half as fast as you";
-  if (speed == PC_SPEED)
-    return "as fast as you";
-  return speed > PC_SPEED ? "faster than you" : "slower than you";
-}
-
-/* Appends sentence to line (MESSAGE_SIZE bytes) when it fits whole. */
-static bool add_sentence(char *line, const char *sentence)
-{
-  const size_t used = strlen(line);
-  const size_t gap = used > 0 ? 1 : 0;
-  const size_t len = strlen(sentence);
-  if (used + gap + len >= MESSAGE_SIZE)
-    return false;
-  if (gap)
-    line[used] = ' ';
-  memcpy(line + used + gap, sentence, len + 1);
-  return true;
-}
-
-/* Writes the message line from the events of the command so far. */
-static void tell_events(game_t *g)
-{
-  const game_events_t &e = g->events;
-  named_monsters named = {};
-  char line[MESSAGE_SIZE] = "";
-  char sentence[2 * MESSAGE_SIZE]; /* room for the longest, which add_sentence may refuse */
-  char who[MESSAGE_SIZE];          /* room for a monster with all its traits */
-  char whom[32];
-  /* The last sentence about a kill ends with how many are left, while
-   * there is a player to care. */
-  char end[32];
-  snprintf(end, sizeof end, e.pc_killer ? "." : "; %u left.", g->monsters_alive);
-  if (e.pc_killer) {
-    monster_words(&named, e.pc_killer, true, who, sizeof who);
-    snprintf(sentence, sizeof sentence, "%s kills you.", who);
-    add_sentence(line, sentence);
-  }
-  if (e.pc_victim) {
-    monster_words(&named, e.pc_victim, false, whom, sizeof whom);
-    snprintf(sentence, sizeof sentence, "You kill %s%s", whom, e.monster_kills ? "." : end);
-    add_sentence(line, sentence);
-  }
-  if (e.monster_kills == 1) {
-    monster_words(&named, e.killer, true, who, sizeof who);
-    monster_words(&named, e.victim, false, whom, sizeof whom);
-    snprintf(sentence, sizeof sentence, "%s kills %s%s", who, whom, end);
-    if (!add_sentence(line, sentence)) {
-      snprintf(sentence, sizeof sentence, "A monster fell%s", end);
-      add_sentence(line, sentence);
-    }
-  } else if (e.monster_kills > 1) {
-    snprintf(sentence, sizeof sentence, "%u monsters fell%s", e.monster_kills, end);
-    add_sentence(line, sentence);
-  }
-  if (e.sighted && !e.pc_killer) {
-    if (e.sightings == 1) {
-      monster_with_traits(&named, e.sighted, who, sizeof who);
-      snprintf(sentence, sizeof sentence, "%s comes into view.", who);
-    } else {
-      snprintf(sentence, sizeof sentence, "%u monsters come into view.", e.sightings);
-    }
-    add_sentence(line, sentence);
-  }
-  if (e.underfoot)
-    add_sentence(line, e.underfoot);
-  memcpy(g->message, line, sizeof line);
 }
 
 static void kill(game_t *g, character_t *killer, character_t *victim)
@@ -308,7 +134,6 @@ static void kill(game_t *g, character_t *killer, character_t *victim)
       e.victim = victim;
     }
   }
-  tell_events(g);
 }
 
 /* c enters to, killing whoever stands there. */
@@ -331,8 +156,7 @@ void game_apply_wish(game_t *g, character_t *m, position_t want)
     *hardness = *hardness > TUNNEL_WEAR ? static_cast<uint8_t>(*hardness - TUNNEL_WEAR) : 0;
     if (*hardness != 0)
       return;
-    /* A new corridor: it looks different and may open the player's view. */
-    mark_dirty(g, want);
+    /* A new corridor: it may open the player's view. */
     game_update_sight(g);
   }
   enter(g, m, want);
@@ -355,7 +179,6 @@ character_t *game_add_monster(game_t *g, position_t pos, uint32_t kind, int32_t 
         .alive = 1,
         .symbol = SYMBOLS[kind]};
   g->d.characters[pos.y][pos.x] = m;
-  mark_dirty(g, pos);
   g->monsters_alive++;
   turn_enter(&g->turns, m);
   return m;
@@ -454,8 +277,6 @@ static void begin_level(game_t *g)
   g->d.characters[g->pc.pos.y][g->pc.pos.x] = &g->pc;
   turn_enter(&g->turns, &g->pc);
   game_update_sight(g);
-  memset(g->dirty, 0, sizeof g->dirty);
-  g->redraw = true;
 }
 
 bool game_set_up(game_t *g, uint32_t capacity)
@@ -475,55 +296,11 @@ bool game_set_up(game_t *g, uint32_t capacity)
   }
   g->monster_capacity = capacity;
   g->depth = 1;
-  g->message[0] = '\0';
   g->events = {};
   g->levels = 0;
   begin_level(g);
   return true;
 }
-
-/* What the player stands on, said since the player's symbol hides it;
- * null for plain floor. */
-static const char *underfoot_note(const game_t *g)
-{
-  const uint32_t stairs = stairs_on(&g->d, g->pc.pos.y, g->pc.pos.x);
-  if (stairs & STAIR_UP)
-    return "A staircase leads up here: < to climb.";
-  if (stairs & STAIR_DOWN)
-    return "A staircase leads down here: > to descend.";
-  return nullptr;
-}
-
-/* A level's first message. The first rules only name the monsters left
- * to kill; later ones the depth too, and a staircase the player arrives
- * on, which the greeting would otherwise hide. */
-static void greet(game_t *g)
-{
-  const uint32_t n = g->monsters_alive;
-  if (!g->rules->level_news) {
-    say(g, "Kill the %u monster%s! Move hjklyubn/arrows, rest ., stairs < >, quit Q.", n,
-        n == 1 ? "" : "s");
-    return;
-  }
-  const command_t by = g->events.arrived_by;
-  /* Short enough to leave room for the staircase underfoot. */
-  const char *came = by == COMMAND_DOWNSTAIRS ? "Down" : by == COMMAND_UPSTAIRS ? "Up" : nullptr;
-  if (came && n == 0)
-    say(g, "%s to depth %u, which holds no monster.", came, g->depth);
-  else if (came)
-    say(g, "%s to depth %u: %u monster%s to kill.", came, g->depth, n, n == 1 ? "" : "s");
-  else if (n == 0)
-    say(g, "Depth %u holds no monster.", g->depth);
-  else
-    say(g, "Depth %u: kill the %u monster%s.", g->depth, n, n == 1 ? "" : "s");
-  const char *note = underfoot_note(g);
-  if (note)
-    add_sentence(g->message, note);
-  else
-    add_sentence(g->message, "Move hjklyubn, run HJKLYUBN, help ?.");
-}
-
-static void tell_news(game_t *g);
 
 /* The rest of game_start, once g->d holds the first level. */
 static bool start_on_level(game_t *g, uint32_t monsters)
@@ -537,10 +314,9 @@ static bool start_on_level(game_t *g, uint32_t monsters)
     return false;
   }
   game_place_monsters(g, g->monsters_wanted);
-  greet(g);
+  g->events.new_level = true;
   g->events.few_left =
       g->rules->guidance && g->state == GAME_PLAYING && g->monsters_alive <= FEW_LEFT;
-  tell_news(g);
   random_use(&g->random);
   return true;
 }
@@ -582,7 +358,7 @@ static void new_level(game_t *g)
   gen_random_dungeon(&g->d);
   begin_level(g);
   game_place_monsters(g, g->monsters_wanted);
-  greet(g);
+  g->events.new_level = true;
 }
 
 /* The staircases under the player. */
@@ -606,13 +382,11 @@ static bool player_move(game_t *g, command_t cmd)
   const int x = g->pc.pos.x + STEP_X[i];
   const int y = g->pc.pos.y + STEP_Y[i];
   if (!is_interior(y, x) || g->d.hardness[y][x] != 0) {
-    say(g, "Rock blocks the way.");
+    g->events.blocked = true;
     return false;
   }
   enter(g, &g->pc, {.x = static_cast<uint8_t>(x), .y = static_cast<uint8_t>(y)});
-  g->events.underfoot = underfoot_note(g);
-  if (g->events.underfoot)
-    tell_events(g);
+  g->events.underfoot = stairs_underfoot(g);
   return true;
 }
 
@@ -631,7 +405,7 @@ static bool player_act(game_t *g, command_t cmd)
   case COMMAND_DOWNSTAIRS: {
     const bool up = cmd == COMMAND_UPSTAIRS;
     if (!(stairs_underfoot(g) & (up ? STAIR_UP : STAIR_DOWN))) {
-      say(g, "There is no staircase %s here.", up ? "up" : "down");
+      g->events.missing_stairs = up ? STAIR_UP : STAIR_DOWN;
       return false;
     }
     /* Up from the first level is another first level. */
@@ -717,17 +491,15 @@ static void tell_sightings(game_t *g, const in_view_t &before)
     if (e.sightings++ == 0)
       e.sighted = &g->monsters[i];
   }
-  if (e.sightings == earlier)
-    return;
-  g->disturbed = true;
-  tell_events(g);
+  if (e.sightings != earlier)
+    g->disturbed = true;
 }
 
 static void glimpse(game_t *g)
 {
   for (int y = 0; y < MAP_HEIGHT; y++) {
     for (int x = 0; x < MAP_WIDTH; x++)
-      g->glimpsed[y][x] |= g->d.pc_sight[y][x];
+      g->events.glimpsed[y][x] |= g->d.pc_sight[y][x];
   }
 }
 
@@ -836,27 +608,6 @@ static void note_after_command(game_t *g, uint32_t left)
     g->events.few_left = true;
 }
 
-/* The news of the rules that hear and guide, after the command's own
- * message: what is heard, the monsters left when they became few, a long
- * rest that ran out. */
-static void tell_news(game_t *g)
-{
-  const game_events_t &e = g->events;
-  char sentence[2 * MESSAGE_SIZE];
-  if (e.hearings > 0) {
-    game_heard_words(g, sentence, sizeof sentence);
-    add_sentence(g->message, sentence);
-  }
-  if (e.few_left) {
-    game_few_left_words(g, sentence, sizeof sentence);
-    add_sentence(g->message, sentence);
-  }
-  if (e.rested_out) {
-    snprintf(sentence, sizeof sentence, "You rested %d turns; nothing came.", RUN_TURNS_MAX);
-    add_sentence(g->message, sentence);
-  }
-}
-
 command_t game_command_for(const game_t *g, command_t cmd)
 {
   const bool is_run = cmd >= COMMAND_RUN_NORTHWEST && cmd <= COMMAND_REST_LONG;
@@ -868,11 +619,9 @@ void game_command(game_t *g, command_t cmd)
   if (g->state != GAME_PLAYING)
     return;
   random_use(&g->random);
-  g->message[0] = '\0';
   g->events = {};
   g->disturbed = false;
   g->cut = false;
-  memset(g->glimpsed, 0, sizeof g->glimpsed);
   const uint32_t levels = g->levels;
   const uint32_t left = g->monsters_alive;
   cmd = game_command_for(g, cmd);
@@ -885,8 +634,6 @@ void game_command(game_t *g, command_t cmd)
   glimpse(g);
   if (g->levels == levels)
     note_after_command(g, left);
-  if (g->state == GAME_PLAYING)
-    tell_news(g);
   random_use(&g->random); /* whole again, for a save */
 }
 
@@ -1013,8 +760,6 @@ const char *game_resume_fault(const game_t *g, const dungeon_t *first)
     return "no monster is left, so the game is won";
   if (!each_has_a_cell(g))
     return "two characters stand on one cell";
-  if (memchr(g->message, '\0', sizeof g->message) == nullptr)
-    return "its message is too long";
   if (!random_state_goes_on(&g->random))
     return "its random generator's state is damaged";
   return nullptr;
@@ -1049,11 +794,8 @@ void game_resume(game_t *g)
   g->state = GAME_PLAYING;
   g->events = {};
   g->disturbed = false;
-  memset(g->glimpsed, 0, sizeof g->glimpsed);
   game_update_sight(g);
   if (g->rules->hearing)
     note_heard(g);
-  memset(g->dirty, 0, sizeof g->dirty);
-  g->redraw = true;
   random_use(&g->random);
 }

@@ -81,16 +81,19 @@ typedef enum game_state {
   GAME_QUIT
 } game_state_t;
 
-/* What the command being carried out has brought about so far; the
- * message line is written from it. Pointers are into the game's own
+/* What the command being carried out has brought about so far, for the
+ * player to be told (see words_turn). Pointers are into the game's own
  * character records. */
 typedef struct game_events {
+  bool new_level;               /* the game began, or a staircase led to a fresh level */
+  bool blocked;                 /* the move was into rock: it took no time */
+  uint32_t missing_stairs;      /* STAIR_UP or STAIR_DOWN: none to take here, no time taken */
   const character_t *pc_killer; /* the monster that killed the player, or null */
   const character_t *pc_victim; /* the monster the player killed, or null */
   const character_t *killer;    /* the first monster to kill a monster, or null */
   const character_t *victim;    /* whom killer killed */
   uint32_t monster_kills;       /* monsters killed by monsters */
-  const char *underfoot;        /* what the player stands on, or null */
+  uint32_t underfoot;           /* the staircases the player's move ended on (stairs_on) */
   const character_t *sighted;   /* the first monster to come into view, or null */
   uint32_t sightings;           /* monsters that came into view */
   /* Under rules that hear: the nearest monster heard as the command ends
@@ -105,13 +108,16 @@ typedef struct game_events {
   /* Under rules that guide: the staircase (COMMAND_UPSTAIRS or
    * COMMAND_DOWNSTAIRS) that led to the level begun, else COMMAND_NONE. */
   command_t arrived_by;
+  /* Cells the player saw at the end of some turn of the command, so that
+   * a run remembers what it passed. */
+  uint8_t glimpsed[MAP_HEIGHT][MAP_WIDTH];
 } game_events_t;
 
 /*
  * One game. The record belongs to the game program; game_start fills it and
  * game_end releases what it holds. Between commands it is the player's turn
- * (or the game is over). The screen fields (redraw, dirty, message) are set
- * here and cleared by whoever draws.
+ * (or the game is over). Nothing in it is the screen's: what the player is
+ * told and shown follows from the game and the last command's events.
  */
 typedef struct game {
   const rules_version_t *rules; /* the version the game is played under, for good */
@@ -133,17 +139,10 @@ typedef struct game {
   uint32_t kills;        /* monsters the player killed, on every level */
   uint32_t levels;       /* levels entered so far, this one included: a change means a new level */
   random_state_t random; /* the generator the game draws from, whole between commands */
-  bool redraw;           /* the whole level must be drawn */
-  uint8_t dirty[MAP_HEIGHT][MAP_WIDTH]; /* cells whose look changed */
-  char message[MESSAGE_SIZE];           /* what happened on the last command */
-  game_events_t events;                 /* of the last command, for the message */
+  game_events_t events;  /* of the last command, no part of the game's state */
   /* The last command ended on a monster coming into view: keys typed
    * ahead of it were typed blind and are to be dropped, not played. */
   bool disturbed;
-  /* Cells the player saw at the end of some turn of the last command, so
-   * that a run remembers what it passed; like dirty, for the screen, and
-   * no part of the game's state. */
-  uint8_t glimpsed[MAP_HEIGHT][MAP_WIDTH];
   /* A stop (game_stop_flag) cut the last command short, between two
    * monsters' turns: the records are no game between two commands any
    * more, only to be ended. */
@@ -184,7 +183,7 @@ command_t game_command_for(const game_t *g, command_t cmd);
 /* Carries out the player's command; when it took time, the monsters act
  * until the player's turn comes again or the game is over. A command that
  * takes no time (a move into rock, a staircase that is not there, an
- * unknown key) changes only the message. Ignored once the game is over.
+ * unknown key) changes only the events. Ignored once the game is over.
  *
  * A run moves the player on, one turn a step, the first step as the move
  * of that way; before each step after it, the run stops where there is
@@ -195,18 +194,13 @@ command_t game_command_for(const game_t *g, command_t cmd);
  * RUN_TURNS_MAX turns and stop when the game ends.
  *
  * Under rules that disturb, a monster that comes into view at the end of
- * a turn is told ("A smart telepathic monster 3 comes into view.", or "2
- * monsters come into view.") and sets disturbed. Under rules that hear, so
- * does a monster heard at the end of a turn that was neither heard nor in
- * view before it, and a run or a long rest goes on only while no monster
- * is heard.
+ * a turn is an event (sighted) and sets disturbed. Under rules that hear,
+ * so does a monster heard at the end of a turn that was neither heard nor
+ * in view before it (heard), and a run or a long rest goes on only while
+ * no monster is heard.
  *
- * The message tells the player's own fate first, then the monster the
- * player killed, then the monsters' kills: one told in full, more summed
- * up ("3 monsters fell"); while the player lives, how many are left, and
- * last the staircase underfoot. A sentence that would not fit whole is
- * left out. Two monsters of one symbol in a message are told apart:
- * "monster 2", then "another monster 2". */
+ * Its events start afresh: the kills, what came into view, the staircase
+ * the player stepped onto, a fresh level. */
 void game_command(game_t *g, command_t cmd);
 
 /* Releases the level's lists, the monsters and the turn queue; rand()
@@ -218,8 +212,8 @@ void game_end(game_t *g);
  * (its lists included), the player's pos and next_turn, monster_count
  * monsters' pos, speed, next_turn and alive with their characteristics
  * and last_seen, monster_capacity, monsters_wanted, depth, player_turns,
- * kills, levels, message, rules, seed and random; nothing else is read.
- * The per-command fields (events, disturbed, glimpsed) start afresh.
+ * kills, levels, rules, seed and random; nothing else is read. The
+ * per-command fields (events, disturbed) start afresh.
  * first is the level the game began on when it came from the save file
  * (--load), null for a level generated: on it alone may the border be
  * other than 255 all round, as it was there, and the player stand where
@@ -234,7 +228,7 @@ const char *game_resume_fault(const game_t *g, const dungeon_t *first);
 /* Goes on with the game whose records game_resume_fault passed: links the
  * characters to their data, the level and the turn queue, and fills what
  * follows from the records (the monsters left, the player's sight, the
- * symbols); the whole level is to be drawn. */
+ * symbols). */
 void game_resume(game_t *g);
 
 /* The pieces game_start is made of, for a level filled by other means.
@@ -266,8 +260,8 @@ character_t *game_add_monster(game_t *g, position_t pos, uint32_t kind, int32_t 
  * its own cell or a border cell, it stays; rock, a monster that does not
  * tunnel stays, one that tunnels grinds TUNNEL_WEAR off it and enters when
  * that leaves open floor (a corridor from then on); entering a cell kills
- * whoever stands there, which adds to the events and the message of the
- * command under way. */
+ * whoever stands there, which adds to the events of the command under
+ * way. */
 void game_apply_wish(game_t *g, character_t *m, position_t want);
 
 /* The moves a monster needs to enter (y, x) of the interior, tunnelling if
@@ -293,28 +287,6 @@ void game_update_sight(game_t *g);
 
 /* Fills d->pc_sight by the first rules' lines (sight_fill_lines). */
 void update_sight(dungeon_t *d);
-
-/* Words for the traits of a monster of kind, as the player is told them:
- * "smart telepathic tunnelling erratic" for all four, in that order, ""
- * for none. */
-const char *game_kind_words(uint32_t kind, char *out, size_t size);
-
-/* Room for monster_describe's words, the longest with its article
- * ("a smart telepathic tunnelling erratic monster f") and the zero. */
-#define MONSTER_WORDS_SIZE 64
-
-/* Monster m in words: its traits (game_kind_words), then "monster" and its
- * symbol, as in "smart telepathic monster 3" or "monster 0"; with article,
- * "a" or "an" before them ("an erratic monster 8"). Lower case throughout:
- * a sentence that opens with it capitalises it. Into out (size bytes, at
- * most MONSTER_WORDS_SIZE needed); m must be a monster. */
-void monster_describe(const character_t *m, bool article, char *out, size_t size);
-
-/* How fast a monster of speed moves beside the player: "twice as fast as
- * you" (at twice PC_SPEED or more), "faster than you", "as fast as you",
- * "slower than you" or "half as fast as you" (at half PC_SPEED or less).
- * A static string. */
-const char *monster_pace(int32_t speed);
 
 /* The turn queue. turn_cmp orders characters by next_turn, ties by seq_num. */
 int32_t turn_cmp(const void *key, const void *with);
