@@ -66,7 +66,8 @@ static bool prepare(const options_t *o, session_t *s, char *error, size_t size)
   if (s->began != BEGAN_REPLAY && (!scores_path(s->scores, sizeof s->scores, error, size) ||
                                    !scores_check(s->scores, error, size)))
     return false;
-  if (s->began == BEGAN_RESUMED && !session_resume(s, o->reveal, o->action == ACTION_CHECK, error, size))
+  if (s->began == BEGAN_RESUMED &&
+      !session_resume(s, o->reveal, o->action == ACTION_CHECK, error, size))
     return false;
   if (!terminal_is_usable(SCREEN_WIDTH, SCREEN_HEIGHT, error, size))
     return false;

@@ -49,11 +49,11 @@ typedef struct game_setup {
 typedef struct session {
   game_began_t began;
   game_ended_t ended;
-  recording_t replay;      /* empty unless replaying */
-  const char *replay_path; /* its file, or null */
-  play_t play;                               /* the game, what the player sees of it and its messages */
-  recording_writer_t writer;                 /* open while recording */
-  recording_writer_t *record;                /* &writer while recording, else null */
+  recording_t replay;         /* empty unless replaying */
+  const char *replay_path;    /* its file, or null */
+  play_t play;                /* the game, what the player sees of it and its messages */
+  recording_writer_t writer;  /* open while recording */
+  recording_writer_t *record; /* &writer while recording, else null */
   char shown_record_path[ESCAPED_PATH_SIZE]; /* the recording's path as errors show it */
   char scores[PATH_MAX];
   /* A game played, not replayed, can be saved: how it began and every key

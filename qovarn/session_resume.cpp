@@ -155,7 +155,8 @@ static bool keys_lead_to_state(session_t *s, char *error, size_t size)
   bool laid_out = false;
   if (!saved_game_state(&s->save, &st, &line)) {
     FILE *f = open_memstream(&want, &want_size);
-    laid_out = f && game_snapshot_write(f, &st.game, &st.memory, &st.log, st.message, st.unknown_key);
+    laid_out =
+        f && game_snapshot_write(f, &st.game, &st.memory, &st.log, st.message, st.unknown_key);
     if (f && fclose(f) != 0)
       laid_out = false;
     game_snapshot_free(&st);

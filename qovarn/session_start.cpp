@@ -19,7 +19,7 @@
 /* Starts the game of setup, on level when it is not null (whose lists the
  * game takes), with the view and the message log that follow it. */
 bool session_begin_game(session_t *s, const game_setup_t *setup, dungeon_t *level, char *error,
-                       size_t size)
+                        size_t size)
 {
   if (!play_start(&s->play, setup->rules, setup->seed, setup->monsters, setup->load, level,
                   setup->reveal)) {
@@ -67,7 +67,8 @@ static bool start_recording(session_t *s, const options_t *o, const game_setup_t
   if (!recording_leaves_own_files(s, o->record_path, error, size))
     return false;
   if (recording_create(&s->writer, o->record_path, setup->rules, setup->seed, setup->monsters,
-                       setup->load, setup->load ? dungeon_digest(&s->play.game.d) : 0, o->overwrite)) {
+                       setup->load, setup->load ? dungeon_digest(&s->play.game.d) : 0,
+                       o->overwrite)) {
     s->record = &s->writer;
     return true;
   }

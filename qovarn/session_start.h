@@ -15,7 +15,7 @@ QOVARN_BEGIN_C
 /* Starts the game of setup, on level when it is not null (whose lists the
  * game takes), with the view and the message log that follow it. */
 bool session_begin_game(session_t *s, const game_setup_t *setup, dungeon_t *level, char *error,
-                       size_t size);
+                        size_t size);
 
 /* Starts the replay's game, as its recording says, on the level it was
  * recorded on. */

@@ -184,10 +184,10 @@ TEST(History, PagesGoBackAndForthByAWholeScreenAndStopAtTheEnds)
     ASSERT_EQ(play.p.mode, PLAY_HISTORY);
     EXPECT_EQ(play.line(0).substr(0, strlen(s.title)), s.title) << "after key " << s.key;
     EXPECT_EQ(play.line(1), s.first_row) << "after key " << s.key;
-    EXPECT_EQ(play.line(23), s.first_row == std::string("Message 10") ? "Message 32"
+    EXPECT_EQ(play.line(23), s.first_row == std::string("Message 10")   ? "Message 32"
                              : s.first_row == std::string("Message 14") ? "Message 36"
                              : s.first_row == std::string("Message 33") ? "Message 55"
-                                                                          : "Message 59");
+                                                                        : "Message 59");
   }
   play.key('q');
   EXPECT_EQ(play.p.mode, PLAY_GAME);
@@ -374,7 +374,8 @@ TEST(Summary, TellsHowTheGameEndedThenKillsTurnsAndDepth)
       {GAME_WON, 1, 1, 1, "You won: 1 kill in 1 turn, at depth 1."},
       {GAME_QUIT, 0, 7, 3, "You quit: 0 kills in 7 turns, at depth 3."},
       {GAME_LOST, 2, 40, 5,
-       "A smart monster 1 (speed 15, faster than you) killed you: 2 kills in 40 turns, at depth 5."},
+       "A smart monster 1 (speed 15, faster than you) killed you: 2 kills in 40 turns, at depth "
+       "5."},
   };
   for (const Case &c : cases) {
     static game_t g;

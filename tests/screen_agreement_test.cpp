@@ -127,7 +127,8 @@ void play_and_compare(const Game &g, const Look &look)
   play_show(&p);
   expect_agreement(&p, "the first screen");
   size_t typed = 0;
-  for (int step = 0; step < 10000 && p.mode != PLAY_FINISHED && !testing::Test::HasFatalFailure(); step++) {
+  for (int step = 0; step < 10000 && p.mode != PLAY_FINISHED && !testing::Test::HasFatalFailure();
+       step++) {
     now += 700; /* past any pause or quiet spell */
     std::string where = "step " + std::to_string(step);
     if (p.mode == PLAY_REPLAYING && typed < g.typed.size()) {
@@ -165,7 +166,14 @@ std::vector<int> recorded_keys(const char *name, uint32_t *seed, uint32_t *monst
 
 Game old_game(const char *name)
 {
-  Game g{.name = name, .rules = RULES_FIRST, .seed = 0, .monsters = 0, .keys = {}, .recorded = {}, .replay = false, .typed = {}};
+  Game g{.name = name,
+         .rules = RULES_FIRST,
+         .seed = 0,
+         .monsters = 0,
+         .keys = {},
+         .recorded = {},
+         .replay = false,
+         .typed = {}};
   g.recorded = recorded_keys(name, &g.seed, &g.monsters);
   g.keys = as_typed(g.recorded);
   return g;
@@ -205,8 +213,14 @@ std::optional<Game> one_monster_game(uint32_t rules, game_state_t want)
     game_end(&g);
     if (!found)
       return std::nullopt;
-    return Game{.name = "seed " + std::to_string(seed), .rules = rules, .seed = seed,
-                .monsters = 1, .keys = keys, .recorded = keys, .replay = false, .typed = {}};
+    return Game{.name = "seed " + std::to_string(seed),
+                .rules = rules,
+                .seed = seed,
+                .monsters = 1,
+                .keys = keys,
+                .recorded = keys,
+                .replay = false,
+                .typed = {}};
   });
 }
 
@@ -220,8 +234,8 @@ std::vector<int> screen_keys()
     keys.push_back('<');
     keys.push_back('>');
   }
-  for (int key : {HISTORY_KEY, int('k'), KEY_UP, KEY_PPAGE, int('j'), KEY_DOWN, KEY_NPAGE,
-                  int('j'), int('q')})
+  for (int key : {HISTORY_KEY, int('k'), KEY_UP, KEY_PPAGE, int('j'), KEY_DOWN, KEY_NPAGE, int('j'),
+                  int('q')})
     keys.push_back(key);
   return keys;
 }

@@ -49,7 +49,7 @@ typedef struct game_snapshot {
   map_memory_t memory;
   message_log_t log;
   char message[MESSAGE_SIZE]; /* the message line, as the last command left it */
-  bool unknown_key; /* the last key meant nothing: the message line says where help is */
+  bool unknown_key;           /* the last key meant nothing: the message line says where help is */
 } game_snapshot_t;
 
 QOVARN_BEGIN_C

@@ -361,9 +361,8 @@ bool play_lay_out_state(const play_t *p, char **text, size_t *size)
 {
   *text = nullptr;
   FILE *f = open_memstream(text, size);
-  bool laid_out =
-      f && game_snapshot_write(f, &p->game, &p->view.memory, &p->log, p->view.message,
-                               p->view.unknown_key);
+  bool laid_out = f && game_snapshot_write(f, &p->game, &p->view.memory, &p->log, p->view.message,
+                                           p->view.unknown_key);
   if (f && fclose(f) != 0)
     laid_out = false;
   if (!laid_out) {

@@ -134,7 +134,7 @@ typedef struct play {
   char *before;
   size_t before_size;
   uint32_t keys_before;
-  bool taking; /* a key's command is under way */
+  bool taking;                     /* a key's command is under way */
   char failure[PLAY_FAILURE_SIZE]; /* why a replay stopped early; empty when it did not */
   play_screen_t screen;            /* what the screen shows now */
   bool keep_draws;                 /* draws collects the steps, for play_take_draws */

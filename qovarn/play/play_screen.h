@@ -65,25 +65,25 @@ typedef struct play_pair_colours {
 
 /* One step of drawing, in the order a screen is drawn. */
 typedef enum draw_kind {
-  DRAW_CLEAR,    /* every cell blank and plain */
-  DRAW_LEVEL,    /* the whole shown level, plain, on rows 1 to 21 (draw_dungeon) */
-  DRAW_CELL,     /* map cell (column, row - 1) of the shown level, plain (draw_position) */
-  DRAW_LOOK,     /* attrs and pair laid over the one cell at (row, column) */
-  DRAW_MESSAGE,  /* the message line replaced by text (display_message) */
-  DRAW_CLEAR_ROW,/* row blanked from column 0 */
-  DRAW_TEXT,     /* text from (row, column) in attrs and pair, cut at the screen's edge */
-  DRAW_WIN,      /* the win screen (display_win): its wait for a key is the end screen's */
-  DRAW_LOSE,     /* the lose screen over the screen (display_lose), likewise */
-  DRAW_REFRESH,  /* what is drawn so far is shown (refresh_screen) */
+  DRAW_CLEAR,     /* every cell blank and plain */
+  DRAW_LEVEL,     /* the whole shown level, plain, on rows 1 to 21 (draw_dungeon) */
+  DRAW_CELL,      /* map cell (column, row - 1) of the shown level, plain (draw_position) */
+  DRAW_LOOK,      /* attrs and pair laid over the one cell at (row, column) */
+  DRAW_MESSAGE,   /* the message line replaced by text (display_message) */
+  DRAW_CLEAR_ROW, /* row blanked from column 0 */
+  DRAW_TEXT,      /* text from (row, column) in attrs and pair, cut at the screen's edge */
+  DRAW_WIN,       /* the win screen (display_win): its wait for a key is the end screen's */
+  DRAW_LOSE,      /* the lose screen over the screen (display_lose), likewise */
+  DRAW_REFRESH,   /* what is drawn so far is shown (refresh_screen) */
 } draw_kind_t;
 
 typedef struct draw_step {
   draw_kind_t kind;
   uint8_t row;
   uint8_t column;
-  uint8_t attrs;  /* CELL_ bits */
-  uint8_t pair;   /* play_pair */
-  uint16_t text;  /* DRAW_MESSAGE, DRAW_TEXT: its offset in the list's text */
+  uint8_t attrs; /* CELL_ bits */
+  uint8_t pair;  /* play_pair */
+  uint16_t text; /* DRAW_MESSAGE, DRAW_TEXT: its offset in the list's text */
 } draw_step_t;
 
 /* Room for the steps of a few screens: a level drawn cell by cell, each

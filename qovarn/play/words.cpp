@@ -217,8 +217,7 @@ static void greeting(const game_t *g, char *out)
   else if (n == 0)
     snprintf(out, MESSAGE_SIZE, "Depth %u holds no monster.", g->depth);
   else
-    snprintf(out, MESSAGE_SIZE, "Depth %u: kill the %u monster%s.", g->depth, n,
-             n == 1 ? "" : "s");
+    snprintf(out, MESSAGE_SIZE, "Depth %u: kill the %u monster%s.", g->depth, n, n == 1 ? "" : "s");
   const char *note = underfoot_words(stairs_on(&g->d, g->pc.pos.y, g->pc.pos.x));
   add_sentence(out, note ? note : "Move hjklyubn, run HJKLYUBN, help ?.");
 }
