@@ -875,9 +875,18 @@ TEST(Play, ARunIsOneKeyOfItsRecordingAndReplaysToTheSameScreen)
   EXPECT_NE(recorded.find("key " + std::to_string(game.keys[0].code) + "\nkey 81\nend\n"),
             std::string::npos)
       << recorded;
-  QovarnPane replay(dir, "--replay game.rec --reveal");
-  const Screen s = replay.wait_for([&](const Screen &now) { return map_of(now) == want; });
+  /* The replay of the whole recording quits one step after the run, too
+   * soon to be read on a loaded machine; the same keys cut off after the
+   * run stop there and wait for a key. */
+  const std::string quit = "key 81\nend\n";
+  ASSERT_GT(recorded.size(), quit.size());
+  write_text(dir.path() + "/cut.rec", recorded.substr(0, recorded.size() - quit.size()));
+  QovarnPane replay(dir, "--replay cut.rec --reveal");
+  const Screen s = replay.wait_for([&](const Screen &now) {
+    return now[0].rfind("The recording stops here", 0) == 0;
+  });
   EXPECT_EQ(map_of(s), want) << show(s);
+  replay.send_keys({"Enter"});
   EXPECT_EQ(replay.wait_for_exit(), 0) << replay.error_output();
 }
 
